@@ -1,0 +1,77 @@
+#include "list/AnsiText.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+// Length of the longest prefix of bytes[0, limit) that ends on a character boundary.
+qsizetype boundaryAtOrBefore(QByteArrayView bytes, qsizetype limit)
+{
+    if (limit >= bytes.size())
+        return bytes.size();
+#ifdef Q_OS_WIN
+    // Double-byte code pages: walk the lead bytes up to the limit.
+    qsizetype pos = 0;
+    while (pos < limit) {
+        const qsizetype step = IsDBCSLeadByte(BYTE(bytes[pos])) ? 2 : 1;
+        if (pos + step > limit)
+            break;
+        pos += step;
+    }
+    return pos;
+#else
+    // UTF-8: step back over continuation bytes to the start of the character that the cut
+    // would split, unless the character ends exactly at the limit.
+    qsizetype pos = limit;
+    while (pos > 0 && (quint8(bytes[pos]) & 0xC0) == 0x80)
+        --pos;
+    return pos;
+#endif
+}
+
+} // namespace
+
+QByteArray AnsiText::cutStored(QByteArray bytes, qsizetype maxBytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    if (bytes.size() > maxBytes)
+        bytes.truncate(boundaryAtOrBefore(bytes, maxBytes));
+    return bytes;
+}
+
+QByteArray AnsiText::toStored(QStringView text, qsizetype maxBytes)
+{
+#ifdef Q_OS_WIN
+    QByteArray bytes;
+    if (!text.isEmpty()) {
+        const int wideLength = int(text.size());
+        const auto *wide = reinterpret_cast<const wchar_t *>(text.utf16());
+        const int length = WideCharToMultiByte(CP_ACP, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
+        bytes.resize(length);
+        WideCharToMultiByte(CP_ACP, 0, wide, wideLength, bytes.data(), length, nullptr, nullptr);
+    }
+#else
+    // Qt takes the system encoding on POSIX to be UTF-8 (QStringConverter::System).
+    QByteArray bytes = text.toUtf8();
+#endif
+    return cutStored(std::move(bytes), maxBytes);
+}
+
+QString AnsiText::fromStored(QByteArrayView bytes)
+{
+#ifdef Q_OS_WIN
+    if (bytes.isEmpty())
+        return QString();
+    const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+    QString text(length, Qt::Uninitialized);
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()),
+                        reinterpret_cast<wchar_t *>(text.data()), length);
+    return text;
+#else
+    return QString::fromUtf8(bytes);
+#endif
+}

@@ -1,0 +1,111 @@
+// The list table: every collected entry is a row with RecId, FileName and Attributes.
+//
+// Rows keep table order; a new row goes in directly above the current row and becomes
+// current. The table is never filtered or sorted itself; the grid's view is.
+#pragma once
+
+#include "list/ListRow.h"
+#include "list/RowSequence.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class TdxMemData : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Field { RecId, FileName, Attributes };
+    enum class State { Inactive, Browse, Insert, Edit };
+
+    explicit TdxMemData(QObject *parent = nullptr);
+    ~TdxMemData() override;
+
+    // Inactive: no rows, nothing can be walked. Activating starts empty with RecId at 0.
+    bool active() const { return m_state != State::Inactive; }
+    void open();
+    void close();
+    State state() const { return m_state; }
+
+    int recordCount() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+
+    // The cursor. currentIndex() is -1 on an empty or inactive table.
+    int currentIndex() const { return m_current; }
+    ListRow *currentRow() const { return m_current >= 0 ? m_rows.at(m_current) : nullptr; }
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    // Makes the row at the index current; a pending insert or edit is posted first.
+    void setCurrentIndex(int index);
+    void setCurrentRow(const ListRow *row) { setCurrentIndex(m_rows.indexOf(row)); }
+
+    // Inserts a row before the current row and stores it at once; it becomes current.
+    // recId follows the running-number rule; an empty optional is a null value.
+    void insertRecord(std::optional<qint32> recId, std::optional<QString> fileName,
+                      std::optional<qint32> attributes);
+
+    // The grid's Insert: an empty row above the current one, stored by post() or by moving
+    // to another row, thrown away by cancel().
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+
+    // Removes the given rows; the row after the last removed one becomes current.
+    void deleteRows(const QList<ListRow *> &rows);
+
+    ListRow *rowAt(int index) const { return m_rows.at(index); }
+    int indexOf(const ListRow *row) const { return m_rows.indexOf(row); }
+    const RowSequence &rows() const { return m_rows; }
+    // The view marks the rows it shows through this (RowSequence counts them).
+    RowSequence &rowsForView() { return m_rows; }
+
+    static QString fileNameText(const ListRow *row);
+    QString fileNameOfCurrent() const; // throws on an inactive table
+
+    // The list file (Tamberlink.dat), defined in TdxMemDataFile.cpp. Errors are thrown as
+    // AppError with the platform's texts. Saving does nothing on an inactive table.
+    void SaveToBinaryFile(const QString &path) const;
+    void LoadFromBinaryFile(const QString &path);
+
+    // Loading in steps: beginLoad() empties and activates the table, appendLoaded() adds a row
+    // at the end (RecId = rows so far + 1, the cursor untouched), endLoad() makes the first
+    // row current and lets the view show the table once.
+    void beginLoad();
+    ListRow *appendLoaded();
+    void endLoad();
+
+    // Thrown by operations on an inactive table.
+    [[noreturn]] void throwClosed() const;
+
+Q_SIGNALS:
+    // Everything changed: activation, load, clear, removals. Views start over.
+    void aboutToReset();
+    void reset();
+    // A row was added at index (it is current by now unless loading).
+    void rowInserted(ListRow *row);
+    void currentChanged();
+    void stateChanged();
+
+private:
+    void checkActive() const;
+    void checkBrowseMode();
+    void setCurrent(int index, bool bof, bool eof);
+    ListRow *newRow();
+    qint32 nextRecId(std::optional<qint32> proposed);
+    void discardRows();
+
+    RowSequence m_rows;
+    State m_state = State::Inactive;
+    int m_current = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    qint32 m_maxRecId = 0;
+    ListRow *m_pendingInsert = nullptr;
+};

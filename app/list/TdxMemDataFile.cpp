@@ -1,0 +1,1 @@
+// The list file: TdxMemData::SaveToBinaryFile and LoadFromBinaryFile.

@@ -1,0 +1,25 @@
+#include "platform/SystemText.h"
+
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+QString SystemText::forError(int errorNumber)
+{
+#ifdef Q_OS_WIN
+    wchar_t *buffer = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, DWORD(errorNumber), 0,
+                                        reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    QString text = length ? QString::fromWCharArray(buffer, int(length)) : QString();
+    LocalFree(buffer);
+#else
+    QString text = QString::fromLocal8Bit(std::strerror(errorNumber));
+#endif
+    while (!text.isEmpty() && (text.back().isSpace() || text.back() == QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}

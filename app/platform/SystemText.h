@@ -1,0 +1,9 @@
+// The system's own words for an error number.
+#pragma once
+
+#include <QString>
+
+namespace SystemText {
+// strerror() on POSIX, FormatMessage() on Windows; trailing blanks and periods removed.
+QString forError(int errorNumber);
+}
