@@ -1,1 +1,15 @@
+// The texts of the status bar.
 #pragma once
+
+#include <QString>
+
+namespace StatusText {
+
+// "Total In View: " inView "   Selected: " selected "   " message.
+QString totals(int inView, int selected, const QString &message);
+
+// "v" and the program's four version numbers, or "v" alone when there are none.
+QString versionText(int major, int minor, int patch, int tweak);
+QString versionText();
+
+} // namespace StatusText

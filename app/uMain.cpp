@@ -1,1 +1,254 @@
 #include "uMain.h"
+
+#include "StatusText.h"
+#include "TStatusBar.h"
+#include "list/GridDataController.h"
+#include "list/GridModel.h"
+#include "list/GridView.h"
+#include "list/TcxNavigator.h"
+#include "list/TdxMemData.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QSvgRenderer>
+#include <QTreeView>
+
+namespace {
+
+// The bar between the tree and the grid; dragging it changes the tree's width.
+class TSplitter : public QWidget
+{
+public:
+    TSplitter(QWidget *parent, std::function<void(int)> moved)
+        : QWidget(parent)
+        , m_moved(std::move(moved))
+    {
+        setObjectName(QStringLiteral("Splitter1"));
+        setCursor(Qt::SplitHCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_grab = event->position().toPoint().x();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (m_grab >= 0 && (event->buttons() & Qt::LeftButton))
+            m_moved(event->position().toPoint().x() - m_grab);
+    }
+    void mouseReleaseEvent(QMouseEvent *) override { m_grab = -1; }
+
+private:
+    std::function<void(int)> m_moved;
+    int m_grab = -1;
+};
+
+// The icon holds the artwork drawn at each of the window icon's sizes.
+QIcon renderedIcon(const QString &resource, std::initializer_list<int> sizes)
+{
+    QIcon icon;
+    QSvgRenderer renderer(resource);
+    if (!renderer.isValid())
+        return icon;
+    for (int size : sizes) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+} // namespace
+
+TForm1::TForm1(const Environment &environment, QWidget *parent)
+    : QWidget(parent)
+    , m_environment(environment)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tamberlink"));
+    setWindowIcon(renderedIcon(QStringLiteral(":/icons/tamberlink.svg"), {128, 96, 72, 64, 48, 32, 24, 16}));
+    setFont(windowFont());
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    resize(ClientWidth, ClientHeight);
+
+    createControls();
+    CreateWindowHandle();
+    Guard::guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1()
+{
+    DestroyWindowHandle();
+}
+
+QFont TForm1::windowFont() const
+{
+    // Tahoma where it exists. Otherwise a sans face of Tahoma's width, so that the captions
+    // fit the controls laid out for it; the system's default sans comes last.
+    QFont font = QFont(QStringLiteral("Tahoma"));
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                      QStringLiteral("Arial")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
+void TForm1::createControls()
+{
+    dxMemData1 = new TdxMemData(this);
+    m_controller = new GridDataController(dxMemData1, this);
+    DataSource1 = new GridModel(m_controller, this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto makeButton = [this](const char *name, const QString &caption, const char *image) {
+        auto *button = new QPushButton(caption, Panel1);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(image))));
+        button->setIconSize(QSize(24, 24));
+        return button;
+    };
+    Button2 = makeButton("Button2", QStringLiteral("Clear"), "clear");
+    Button3 = makeButton("Button3", QStringLiteral("Export"), "export");
+    Button1 = makeButton("Button1", QStringLiteral("Rename"), "rename");
+    CheckBox1 = new QCheckBox(QStringLiteral("Add SubDirectories Content On Drop"), Panel1);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox2 = new QCheckBox(QStringLiteral("Show Only Directories"), Panel1);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+
+    StatusBar1 = new TStatusBar(this);
+
+    cxTreeView1 = new QTreeView(this);
+    cxTreeView1->setObjectName(QStringLiteral("cxTreeView1"));
+    cxTreeView1->setHeaderHidden(true);
+    cxTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxTreeView1->setSortingEnabled(false);
+    cxTreeView1->setUniformRowHeights(true);
+    auto *treeModel = new QStandardItemModel(this);
+    treeModel->appendRow(new QStandardItem(QStringLiteral("Tamberlink")));
+    cxTreeView1->setModel(treeModel);
+
+    Splitter1 = new TSplitter(this, [this](int dx) {
+        m_treeWidth = qBound(20, m_treeWidth + dx, qMax(20, width() - 60));
+        layoutControls();
+    });
+
+    cxGrid1 = new QWidget(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1DBTableView1 = new GridView(DataSource1, m_environment.dialogs, cxGrid1);
+    cxNavigator1 = new TcxNavigator(cxGrid1DBTableView1, m_environment.dialogs, this);
+
+    connect(Button2, &QPushButton::clicked, this, [this] { Guard::guarded([this] { Button1Click(); }); });
+    connect(m_controller, &GridDataController::selectionChanged, this,
+            [this] { Guard::guarded([this] { cxGrid1DBTableView1SelectionChanged(); }); });
+
+    // Tab order: the grid, the navigator (its buttons take no focus), the tree, then the
+    // tool panel's controls.
+    setTabOrder(cxGrid1DBTableView1, cxTreeView1);
+    setTabOrder(cxTreeView1, Button1);
+    setTabOrder(Button1, CheckBox1);
+    setTabOrder(CheckBox1, CheckBox2);
+    setTabOrder(CheckBox2, Button2);
+    setTabOrder(Button2, Button3);
+    cxGrid1DBTableView1->setFocus();
+
+    layoutControls();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void TForm1::layoutControls()
+{
+    // Docking as laid out at 96 DPI: the panel on top, the status bar and the navigator at
+    // the bottom, the tree on the left, the grid in the rest; docked controls with margins keep
+    // 3 pixels free on each side.
+    const int w = width();
+    const int h = height();
+    constexpr int m = 3;
+    Panel1->setGeometry(0, 0, w, 38);
+    int x = m;
+    for (QWidget *control : {static_cast<QWidget *>(Button2), static_cast<QWidget *>(Button3),
+                             static_cast<QWidget *>(Button1), static_cast<QWidget *>(CheckBox1),
+                             static_cast<QWidget *>(CheckBox2)}) {
+        const int controlWidth = control == CheckBox1 ? 197 : control == CheckBox2 ? 130 : 80;
+        control->setGeometry(x, m, controlWidth, 32);
+        x += controlWidth + 2 * m;
+    }
+    StatusBar1->setGeometry(0, h - 19, w, 19);
+    const int navigatorTop = h - 19 - m - 25;
+    cxNavigator1->setGeometry(m, navigatorTop, qMax(0, w - 2 * m), 25);
+    const int top = 38;
+    const int bottom = navigatorTop - m;
+    const int areaHeight = qMax(0, bottom - top);
+    const int treeWidth = qMin(m_treeWidth, qMax(0, w - 2 * m - 7));
+    cxTreeView1->setGeometry(m, top + m, treeWidth, qMax(0, areaHeight - 2 * m));
+    const int splitterLeft = m + treeWidth + m;
+    Splitter1->setGeometry(splitterLeft, top, 7, areaHeight);
+    const int gridLeft = splitterLeft + 7 + m;
+    cxGrid1->setGeometry(gridLeft, top + m, qMax(0, w - gridLeft - m), qMax(0, areaHeight - 2 * m));
+    cxGrid1DBTableView1->setGeometry(cxGrid1->rect());
+}
+
+void TForm1::CreateWindowHandle()
+{
+    // The window takes drops for as long as it exists; its controls do not, so a drop anywhere
+    // on it reaches the window.
+    setAcceptDrops(true);
+}
+
+void TForm1::DestroyWindowHandle()
+{
+    setAcceptDrops(false);
+}
+
+void TForm1::FormCreate()
+{
+    StatusBar1->setPanelText(2, VersionText());
+    ShowTotals(QString());
+}
+
+QString TForm1::listFilePath() const
+{
+    return QDir(m_environment.programDir).filePath(QStringLiteral("Tamberlink.dat"));
+}
+
+QString TForm1::VersionText()
+{
+    return StatusText::versionText();
+}
+
+void TForm1::ShowTotals(const QString &message)
+{
+    StatusBar1->setPanelText(0, StatusText::totals(m_controller->rowCount(), m_controller->selectedCount(), message));
+}
+
+void TForm1::cxGrid1DBTableView1SelectionChanged()
+{
+    ShowTotals(QString());
+}
+
+void TForm1::Button1Click()
+{
+    dxMemData1->close();
+    dxMemData1->open();
+    ShowTotals(QStringLiteral("List Cleared!"));
+}

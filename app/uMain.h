@@ -1,1 +1,94 @@
+// The main window: every control of the layout, start-up, and the handlers that bind the
+// controls to the list, the folder tree and the filter.
 #pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+class Dialogs;
+class GridDataController;
+class GridModel;
+class GridView;
+class QCheckBox;
+class QPushButton;
+class QTreeView;
+class TStatusBar;
+class TcxNavigator;
+class TdxMemData;
+
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Environment
+    {
+        QString programDir;        // where Tamberlink.dat and Tamberlink.ini live
+        QString applicationTitle;  // caption of the error box
+        Dialogs *dialogs = nullptr;
+    };
+
+    static constexpr int ClientWidth = 595;
+    static constexpr int ClientHeight = 336;
+
+    explicit TForm1(const Environment &environment, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Status bar.
+    void ShowTotals(const QString &message);
+    static QString VersionText();
+
+    // The list file beside the program.
+    QString listFilePath() const;
+
+    TdxMemData *table() const { return dxMemData1; }
+    GridDataController *gridController() const { return m_controller; }
+    GridView *gridView() const { return cxGrid1DBTableView1; }
+    TStatusBar *statusBar() const { return StatusBar1; }
+    const Environment &environment() const { return m_environment; }
+
+    // Fields of the window.
+    bool MyDragDrop = false;
+    QVariant MyFilterValue;
+    QPoint FDragStartPos;
+    qint32 FTotalFilesAdded = 0;
+
+public Q_SLOTS:
+    void Button1Click();
+    void cxGrid1DBTableView1SelectionChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void FormCreate();
+    void CreateWindowHandle();
+    void DestroyWindowHandle();
+    void createControls();
+    void layoutControls();
+    QFont windowFont() const;
+
+    Environment m_environment;
+
+    // Components.
+    TdxMemData *dxMemData1 = nullptr;
+    GridDataController *m_controller = nullptr;
+    GridModel *DataSource1 = nullptr;
+
+    // Controls.
+    QWidget *Panel1 = nullptr;
+    QPushButton *Button2 = nullptr; // "Clear"
+    QPushButton *Button3 = nullptr; // "Export"
+    QPushButton *Button1 = nullptr; // "Rename"
+    QCheckBox *CheckBox1 = nullptr;
+    QCheckBox *CheckBox2 = nullptr;
+    TStatusBar *StatusBar1 = nullptr;
+    TcxNavigator *cxNavigator1 = nullptr;
+    QTreeView *cxTreeView1 = nullptr;
+    QWidget *Splitter1 = nullptr;
+    QWidget *cxGrid1 = nullptr;
+    GridView *cxGrid1DBTableView1 = nullptr;
+    int m_treeWidth = 177;
+};

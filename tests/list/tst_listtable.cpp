@@ -1,0 +1,290 @@
+// The list table: where rows go, how they are numbered, the cursor, and the closed state.
+#include "list/TdxMemData.h"
+#include "platform/AppError.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QStringList names(const TdxMemData &table)
+{
+    QStringList result;
+    table.rows().forEach([&](ListRow *row) { result.append(TdxMemData::fileNameText(row)); });
+    return result;
+}
+
+QList<int> recIds(const TdxMemData &table)
+{
+    QList<int> result;
+    table.rows().forEach([&](ListRow *row) { result.append(row->recId); });
+    return result;
+}
+
+void add(TdxMemData &table, const QString &path)
+{
+    table.insertRecord(table.recordCount() + 1, path, 32);
+}
+
+// What a start-up does: load rows in file order, then walk to the end.
+void loadAndWalk(TdxMemData &table, const QStringList &paths)
+{
+    table.beginLoad();
+    for (const QString &path : paths) {
+        ListRow *row = table.appendLoaded();
+        row->fileName = path.toUtf8();
+        row->hasFileName = true;
+    }
+    table.endLoad();
+    table.first();
+    while (!table.eof())
+        table.next();
+}
+
+} // namespace
+
+class TestListTable : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newRowsGoAboveTheCurrentRow();
+    void rowsAfterAStartGoAboveTheLastLoadedRow();
+    void aClickedRowBecomesTheInsertionPoint();
+    void recIdRule_data();
+    void recIdRule();
+    void numbersAreNotReusedAndRestartAfterClear();
+    void walkVisitsEveryRowOnceAndEndsOnTheLast();
+    void emptyTableSetsTheEndAtOnce();
+    void closedTableRefusesWalksAndInserts();
+    void pendingInsertIsPostedOrCancelled();
+    void deletingKeepsOrderAndMovesCurrentToTheFollowingRow();
+    void valuesMayBeNull();
+    void manyInsertsAtOnePlaceAndElsewhere();
+};
+
+void TestListTable::newRowsGoAboveTheCurrentRow()
+{
+    TdxMemData table;
+    table.open();
+    add(table, QStringLiteral("A"));
+    add(table, QStringLiteral("B"));
+    add(table, QStringLiteral("C"));
+    QCOMPARE(names(table), QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
+    QCOMPARE(recIds(table), QList<int>({3, 2, 1}));
+    QCOMPARE(table.currentIndex(), 0);
+}
+
+void TestListTable::rowsAfterAStartGoAboveTheLastLoadedRow()
+{
+    TdxMemData table;
+    loadAndWalk(table, {QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")});
+    QCOMPARE(recIds(table), QList<int>({1, 2, 3}));
+    QCOMPARE(table.currentIndex(), 2);
+    add(table, QStringLiteral("D"));
+    QCOMPARE(names(table), QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("A")}));
+    QCOMPARE(table.currentRow()->recId, 4);
+    add(table, QStringLiteral("E"));
+    QCOMPARE(names(table), QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("E"),
+                                        QStringLiteral("D"), QStringLiteral("A")}));
+}
+
+void TestListTable::aClickedRowBecomesTheInsertionPoint()
+{
+    TdxMemData table;
+    table.open();
+    for (const char *name : {"A", "B", "C"})
+        add(table, QString::fromLatin1(name));
+    table.setCurrentIndex(1); // B
+    add(table, QStringLiteral("D"));
+    QCOMPARE(names(table), QStringList({QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("B"), QStringLiteral("A")}));
+}
+
+void TestListTable::recIdRule_data()
+{
+    QTest::addColumn<QList<int>>("passed"); // 0 stands for a null value
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("count plus one") << QList<int>{1, 2, 3} << QList<int>{1, 2, 3};
+    QTest::newRow("higher value kept") << QList<int>{5, 1, 9} << QList<int>{5, 6, 9};
+    QTest::newRow("lower or equal value replaced") << QList<int>{3, 3, 2} << QList<int>{3, 4, 5};
+    QTest::newRow("null takes the next") << QList<int>{0, 0, 7, 0} << QList<int>{1, 2, 7, 8};
+    QTest::newRow("negative replaced") << QList<int>{-4, -1} << QList<int>{1, 2};
+}
+
+void TestListTable::recIdRule()
+{
+    QFETCH(QList<int>, passed);
+    QFETCH(QList<int>, expected);
+    TdxMemData table;
+    table.open();
+    QList<int> got;
+    for (int value : passed) {
+        table.insertRecord(value ? std::optional<qint32>(value) : std::nullopt, QStringLiteral("x"), 0);
+        got.append(table.currentRow()->recId);
+    }
+    QCOMPARE(got, expected);
+}
+
+void TestListTable::numbersAreNotReusedAndRestartAfterClear()
+{
+    TdxMemData table;
+    table.open();
+    for (const char *name : {"A", "B", "C"})
+        add(table, QString::fromLatin1(name));
+    table.deleteRows({table.rowAt(0)}); // C
+    add(table, QStringLiteral("D"));  // passes count + 1 = 3, which is taken
+    QCOMPARE(table.currentRow()->recId, 4);
+    table.close();
+    table.open();
+    add(table, QStringLiteral("E"));
+    QCOMPARE(table.currentRow()->recId, 1);
+}
+
+void TestListTable::walkVisitsEveryRowOnceAndEndsOnTheLast()
+{
+    TdxMemData table;
+    table.open();
+    for (const char *name : {"A", "B", "C", "D"})
+        add(table, QString::fromLatin1(name));
+    QStringList visited;
+    table.first();
+    QVERIFY(!table.eof());
+    while (!table.eof()) {
+        visited.append(table.fileNameOfCurrent());
+        table.next();
+    }
+    QCOMPARE(visited, names(table));
+    QCOMPARE(table.currentIndex(), 3);
+    // Going on past the end stays on the last row.
+    table.next();
+    QVERIFY(table.eof());
+    QCOMPARE(table.currentIndex(), 3);
+    table.first();
+    QVERIFY(!table.eof());
+    QCOMPARE(table.currentIndex(), 0);
+}
+
+void TestListTable::emptyTableSetsTheEndAtOnce()
+{
+    TdxMemData table;
+    table.open();
+    table.first();
+    QVERIFY(table.eof());
+    QCOMPARE(table.currentIndex(), -1);
+    QVERIFY(!table.currentRow());
+    QCOMPARE(table.fileNameOfCurrent(), QString());
+}
+
+void TestListTable::closedTableRefusesWalksAndInserts()
+{
+    TdxMemData table;
+    QVERIFY(!table.active());
+    const QString expected = QStringLiteral("dxMemData1: Cannot perform this operation on a closed dataset");
+    auto messageOf = [](auto &&operation) {
+        try {
+            operation();
+        } catch (const AppError &error) {
+            return error.message();
+        }
+        return QString();
+    };
+    QCOMPARE(messageOf([&] { table.first(); }), expected);
+    QCOMPARE(messageOf([&] { table.next(); }), expected);
+    QCOMPARE(messageOf([&] { table.insertRecord(1, QStringLiteral("x"), 1); }), expected);
+    QCOMPARE(messageOf([&] { table.fileNameOfCurrent(); }), expected);
+    QCOMPARE(table.recordCount(), 0);
+    // Deactivating discards every row.
+    table.open();
+    add(table, QStringLiteral("A"));
+    table.close();
+    QCOMPARE(table.recordCount(), 0);
+    table.open();
+    QCOMPARE(table.recordCount(), 0);
+}
+
+void TestListTable::pendingInsertIsPostedOrCancelled()
+{
+    TdxMemData table;
+    table.open();
+    for (const char *name : {"A", "B", "C"})
+        add(table, QString::fromLatin1(name));
+    table.setCurrentIndex(1); // B
+    table.insert();
+    QCOMPARE(table.state(), TdxMemData::State::Insert);
+    QCOMPARE(table.recordCount(), 4);
+    QCOMPARE(table.currentIndex(), 1);
+    QVERIFY(!table.currentRow()->hasFileName);
+    QCOMPARE(table.currentRow()->recId, 4);
+    table.cancel();
+    QCOMPARE(table.state(), TdxMemData::State::Browse);
+    QCOMPARE(names(table), QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
+    QCOMPARE(table.currentIndex(), 1);
+
+    // Focusing another row stores it.
+    table.insert();
+    table.setCurrentIndex(3);
+    QCOMPARE(table.state(), TdxMemData::State::Browse);
+    QCOMPARE(table.recordCount(), 4);
+    QCOMPARE(names(table), QStringList({QStringLiteral("C"), QString(), QStringLiteral("B"), QStringLiteral("A")}));
+    // A new entry while an insert is pending stores the pending row first.
+    table.insert();
+    add(table, QStringLiteral("D"));
+    QCOMPARE(table.recordCount(), 6);
+    QCOMPARE(table.state(), TdxMemData::State::Browse);
+}
+
+void TestListTable::deletingKeepsOrderAndMovesCurrentToTheFollowingRow()
+{
+    TdxMemData table;
+    table.open();
+    for (const char *name : {"A", "B", "C", "D", "E"})
+        add(table, QString::fromLatin1(name));
+    // E D C B A: remove D and B.
+    table.deleteRows({table.rowAt(3), table.rowAt(1)});
+    QCOMPARE(names(table), QStringList({QStringLiteral("E"), QStringLiteral("C"), QStringLiteral("A")}));
+    QCOMPARE(table.fileNameOfCurrent(), QStringLiteral("A"));
+    table.deleteRows({table.rowAt(2)});
+    QCOMPARE(table.fileNameOfCurrent(), QStringLiteral("C")); // the last row when nothing follows
+    table.deleteRows({table.rowAt(0), table.rowAt(1)});
+    QVERIFY(table.isEmpty());
+    QCOMPARE(table.currentIndex(), -1);
+}
+
+void TestListTable::valuesMayBeNull()
+{
+    TdxMemData table;
+    table.open();
+    table.insertRecord(std::nullopt, std::nullopt, std::nullopt);
+    const ListRow *row = table.currentRow();
+    QVERIFY(!row->hasFileName);
+    QVERIFY(!row->hasAttributes);
+    QCOMPARE(TdxMemData::fileNameText(row), QString());
+    table.insertRecord(2, QString(), -1);
+    QVERIFY(table.currentRow()->hasFileName);
+    QCOMPARE(table.currentRow()->attributes, -1);
+}
+
+void TestListTable::manyInsertsAtOnePlaceAndElsewhere()
+{
+    // The gap buffer under the table must keep order while the insertion point jumps about.
+    TdxMemData table;
+    table.open();
+    QStringList expected;
+    int counter = 0;
+    for (int round = 0; round < 40; ++round) {
+        const int at = table.isEmpty() ? 0 : (round * 7919) % table.recordCount();
+        if (!table.isEmpty())
+            table.setCurrentIndex(at);
+        for (int i = 0; i < 50; ++i) {
+            const QString name = QString::number(counter++);
+            add(table, name);
+            expected.insert(table.isEmpty() ? 0 : at, name);
+        }
+    }
+    QCOMPARE(names(table), expected);
+    for (int i = 0; i < table.recordCount(); i += 97)
+        QCOMPARE(table.indexOf(table.rowAt(i)), i);
+}
+
+QTEST_GUILESS_MAIN(TestListTable)
+#include "tst_listtable.moc"

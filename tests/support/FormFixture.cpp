@@ -1,0 +1,38 @@
+#include "FormFixture.h"
+
+#include "TStatusBar.h"
+#include "platform/Guard.h"
+
+FormFixture::FormFixture(bool createNow)
+{
+    Guard::install(&dialogs, nullptr, QStringLiteral("Tamberlink"));
+    if (createNow)
+        create();
+}
+
+FormFixture::~FormFixture()
+{
+    destroy();
+    Guard::uninstall(&dialogs);
+}
+
+TForm1 *FormFixture::create()
+{
+    TForm1::Environment environment;
+    environment.programDir = m_dir.path();
+    environment.applicationTitle = QStringLiteral("Tamberlink");
+    environment.dialogs = &dialogs;
+    m_form = std::make_unique<TForm1>(environment);
+    Guard::install(&dialogs, m_form.get(), QStringLiteral("Tamberlink"));
+    return m_form.get();
+}
+
+void FormFixture::destroy()
+{
+    m_form.reset();
+}
+
+QString FormFixture::panel(int index) const
+{
+    return m_form ? m_form->statusBar()->panelText(index) : QString();
+}
