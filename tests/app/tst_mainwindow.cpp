@@ -1,0 +1,374 @@
+// The main window: its layout, the status bar, Clear, the grid's delete questions, the
+// navigator's states and the error box.
+#include "AppTitle.h"
+#include "FormFixture.h"
+#include "StatusText.h"
+#include "TStatusBar.h"
+#include "list/GridDataController.h"
+#include "list/GridView.h"
+#include "list/TcxNavigator.h"
+#include "list/TdxMemData.h"
+#include "platform/Guard.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+void addRows(TForm1 *form, const QStringList &paths)
+{
+    TdxMemData *table = form->table();
+    if (!table->active())
+        table->open();
+    for (const QString &path : paths)
+        table->insertRecord(table->recordCount() + 1, path, 32);
+}
+
+QRect rectIn(QWidget *widget, QWidget *window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void layoutAt96Dpi_data();
+    void layoutAt96Dpi();
+    void resizingKeepsHeightsAndTreeWidth();
+    void controlsAndCaptions();
+    void firstStartShowsEmptyListAndVersion();
+    void totalsText_data();
+    void totalsText();
+    void versionText();
+    void clearEmptiesTheListAndSaysSo();
+    void deleteQuestions_data();
+    void deleteQuestions();
+    void navigatorStates();
+    void insertKeyAddsAnEmptyRowAboveTheFocusedOne();
+    void errorBoxText_data();
+    void errorBoxText();
+    void applicationTitle_data();
+    void applicationTitle();
+    void guardShowsTheErrorAndGoesOn();
+};
+
+void TestMainWindow::layoutAt96Dpi_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    QTest::newRow("Panel1") << QStringLiteral("Panel1") << QRect(0, 0, 595, 38);
+    QTest::newRow("Button2") << QStringLiteral("Button2") << QRect(3, 3, 80, 32);
+    QTest::newRow("Button3") << QStringLiteral("Button3") << QRect(89, 3, 80, 32);
+    QTest::newRow("Button1") << QStringLiteral("Button1") << QRect(175, 3, 80, 32);
+    QTest::newRow("CheckBox1") << QStringLiteral("CheckBox1") << QRect(261, 3, 197, 32);
+    QTest::newRow("CheckBox2") << QStringLiteral("CheckBox2") << QRect(464, 3, 130, 32);
+    QTest::newRow("StatusBar1") << QStringLiteral("StatusBar1") << QRect(0, 317, 595, 19);
+    QTest::newRow("cxNavigator1") << QStringLiteral("cxNavigator1") << QRect(3, 289, 589, 25);
+    QTest::newRow("cxTreeView1") << QStringLiteral("cxTreeView1") << QRect(3, 41, 177, 242);
+    QTest::newRow("Splitter1") << QStringLiteral("Splitter1") << QRect(183, 38, 7, 248);
+    QTest::newRow("cxGrid1") << QStringLiteral("cxGrid1") << QRect(193, 41, 399, 242);
+}
+
+void TestMainWindow::layoutAt96Dpi()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    FormFixture f;
+    TForm1 *form = f.form();
+    QCOMPARE(form->size(), QSize(TForm1::ClientWidth, TForm1::ClientHeight));
+    auto *control = form->findChild<QWidget *>(name);
+    QVERIFY2(control, qPrintable(name));
+    QCOMPARE(rectIn(control, form), rect);
+}
+
+void TestMainWindow::resizingKeepsHeightsAndTreeWidth()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    form->resize(900, 600);
+    QTRY_COMPARE(form->size(), QSize(900, 600));
+    auto rectOf = [&](const char *name) { return rectIn(form->findChild<QWidget *>(QString::fromLatin1(name)), form); };
+    QCOMPARE(rectOf("Panel1"), QRect(0, 0, 900, 38));
+    QCOMPARE(rectOf("StatusBar1"), QRect(0, 581, 900, 19));
+    QCOMPARE(rectOf("cxNavigator1"), QRect(3, 553, 894, 25));
+    QCOMPARE(rectOf("cxTreeView1"), QRect(3, 41, 177, 506));
+    QCOMPARE(rectOf("cxGrid1"), QRect(193, 41, 704, 506));
+    QCOMPARE(rectOf("Button2"), QRect(3, 3, 80, 32));
+}
+
+void TestMainWindow::controlsAndCaptions()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    QCOMPARE(form->windowTitle(), QStringLiteral("Tamberlink"));
+    QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("Button2"))->text(), QStringLiteral("Clear"));
+    QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("Button3"))->text(), QStringLiteral("Export"));
+    QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("Button1"))->text(), QStringLiteral("Rename"));
+    auto *option = form->findChild<QCheckBox *>(QStringLiteral("CheckBox1"));
+    QCOMPARE(option->text(), QStringLiteral("Add SubDirectories Content On Drop"));
+    QVERIFY(!option->isChecked());
+    auto *dirsOnly = form->findChild<QCheckBox *>(QStringLiteral("CheckBox2"));
+    QCOMPARE(dirsOnly->text(), QStringLiteral("Show Only Directories"));
+    QVERIFY(!dirsOnly->isChecked());
+    QVERIFY(form->acceptDrops());
+    // Only the window takes drops, so that a drop anywhere on it reaches the window.
+    for (QWidget *child : form->findChildren<QWidget *>())
+        QVERIFY2(!child->acceptDrops(), qPrintable(child->objectName()));
+    // Tab order: the grid, the tree, then the tool panel's Rename, the two options, Clear, Export.
+    auto nextFocusable = [](QWidget *w) {
+        do
+            w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus));
+        return w->objectName();
+    };
+    QStringList chain{QStringLiteral("cxGrid1DBTableView1")};
+    QWidget *w = form->gridView();
+    for (int i = 0; i < 6; ++i) {
+        chain.append(nextFocusable(w));
+        w = form->findChild<QWidget *>(chain.last());
+    }
+    QCOMPARE(chain, QStringList({QStringLiteral("cxGrid1DBTableView1"), QStringLiteral("cxTreeView1"),
+                                 QStringLiteral("Button1"), QStringLiteral("CheckBox1"), QStringLiteral("CheckBox2"),
+                                 QStringLiteral("Button2"), QStringLiteral("Button3")}));
+}
+
+void TestMainWindow::firstStartShowsEmptyListAndVersion()
+{
+    FormFixture f;
+    QVERIFY(!f.form()->table()->active());
+    QCOMPARE(f.panel(0), QStringLiteral("Total In View: 0   Selected: 0   "));
+    QCOMPARE(f.panel(1), QString());
+    QCOMPARE(f.panel(2), QStringLiteral("v0.0.0.2"));
+    QVERIFY(!QFile::exists(f.filePath(QStringLiteral("Tamberlink.dat"))));
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestMainWindow::totalsText_data()
+{
+    QTest::addColumn<int>("inView");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty message") << 12 << 3 << QString() << QStringLiteral("Total In View: 12   Selected: 3   ");
+    QTest::newRow("drop") << 12 << 3 << QStringLiteral("Total Added: 4")
+                          << QStringLiteral("Total In View: 12   Selected: 3   Total Added: 4");
+    QTest::newRow("cleared") << 0 << 0 << QStringLiteral("List Cleared!")
+                             << QStringLiteral("Total In View: 0   Selected: 0   List Cleared!");
+    QTest::newRow("large") << 100000 << 100000 << QString() << QStringLiteral("Total In View: 100000   Selected: 100000   ");
+}
+
+void TestMainWindow::totalsText()
+{
+    QFETCH(int, inView);
+    QFETCH(int, selected);
+    QFETCH(QString, message);
+    QFETCH(QString, expected);
+    QCOMPARE(StatusText::totals(inView, selected, message), expected);
+}
+
+void TestMainWindow::versionText()
+{
+    QCOMPARE(TForm1::VersionText(), QStringLiteral("v0.0.0.2"));
+    QCOMPARE(StatusText::versionText(1, 22, 333, 4444), QStringLiteral("v1.22.333.4444"));
+    QCOMPARE(StatusText::versionText(-1, 0, 0, 0), QStringLiteral("v"));
+}
+
+void TestMainWindow::clearEmptiesTheListAndSaysSo()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    QStringList paths;
+    for (int i = 0; i < 10; ++i)
+        paths.append(QStringLiteral("/data/file%1").arg(i));
+    addRows(form, paths);
+    QCOMPARE(f.panel(0), QStringLiteral("Total In View: 10   Selected: 1   "));
+    QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("Button2")), Qt::LeftButton);
+    QVERIFY(form->table()->active());
+    QCOMPARE(form->table()->recordCount(), 0);
+    QCOMPARE(f.panel(0), QStringLiteral("Total In View: 0   Selected: 0   List Cleared!"));
+    addRows(form, {QStringLiteral("/x")});
+    QCOMPARE(form->table()->currentRow()->recId, 1);
+    QVERIFY(!QFile::exists(f.filePath(QStringLiteral("Tamberlink.dat"))));
+}
+
+void TestMainWindow::deleteQuestions_data()
+{
+    QTest::addColumn<QList<int>>("selectedRows");
+    QTest::addColumn<int>("focused");
+    QTest::addColumn<bool>("throughNavigator");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QStringList>("remaining");
+
+    const QString one = QStringLiteral("Delete record?");
+    const QString all = QStringLiteral("Delete all selected records?");
+    QTest::newRow("two selected, OK") << QList<int>{1, 2} << 1 << false << QList<bool>{true} << QStringList{all}
+                                      << QStringList{QStringLiteral("D"), QStringLiteral("A")};
+    QTest::newRow("two selected, Cancel") << QList<int>{1, 2} << 1 << false << QList<bool>{false} << QStringList{all}
+                                          << QStringList{QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("B"),
+                                                         QStringLiteral("A")};
+    QTest::newRow("focused row only") << QList<int>{2} << 2 << false << QList<bool>{true} << QStringList{one}
+                                      << QStringList{QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("A")};
+    QTest::newRow("one selected, not focused") << QList<int>{3} << 0 << false << QList<bool>{true} << QStringList{all}
+                                               << QStringList{QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("B")};
+    QTest::newRow("navigator asks first") << QList<int>{1, 2} << 1 << true << QList<bool>{true, true}
+                                          << QStringList{one, all}
+                                          << QStringList{QStringLiteral("D"), QStringLiteral("A")};
+    QTest::newRow("navigator, first Cancel") << QList<int>{1} << 1 << true << QList<bool>{false} << QStringList{one}
+                                             << QStringList{QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("B"),
+                                                            QStringLiteral("A")};
+}
+
+void TestMainWindow::deleteQuestions()
+{
+    QFETCH(QList<int>, selectedRows);
+    QFETCH(int, focused);
+    QFETCH(bool, throughNavigator);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, remaining);
+    FormFixture f;
+    TForm1 *form = f.form();
+    addRows(form, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
+    GridDataController *c = form->gridController();
+    c->focusRow(c->rowAt(focused));
+    c->clearSelection();
+    for (int row : selectedRows)
+        c->setSelected(c->rowAt(row), true);
+    for (bool answer : answers)
+        f.dialogs.confirmAnswers.enqueue(answer);
+    if (throughNavigator)
+        form->findChild<TcxNavigator *>()->click(TcxNavigator::Delete);
+    else
+        QTest::keyClick(form->gridView(), Qt::Key_Delete);
+    QCOMPARE(f.dialogs.questions(), questions);
+    QCOMPARE(f.dialogs.unexpected, 0);
+    QStringList left;
+    form->table()->rows().forEach([&](ListRow *row) { left.append(TdxMemData::fileNameText(row)); });
+    QCOMPARE(left, remaining);
+}
+
+void TestMainWindow::navigatorStates()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    auto *nav = form->findChild<TcxNavigator *>();
+    auto enabled = [&] {
+        QString state;
+        for (int i = 0; i < TcxNavigator::ButtonCount; ++i)
+            if (i != TcxNavigator::Append)
+                state += nav->button(TcxNavigator::Button(i))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return state;
+    };
+    // Order: First PriorPage Prior Next NextPage Last Insert Delete Edit Post Cancel Refresh
+    //        SaveBookmark GotoBookmark Filter
+    QCOMPARE(enabled(), QStringLiteral("000000000000001"));
+    QVERIFY(!nav->button(TcxNavigator::Append)->isVisible());
+    form->table()->open();
+    QCOMPARE(enabled(), QStringLiteral("000000100001001"));
+    addRows(form, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    // The newest row is first and focused.
+    QCOMPARE(enabled(), QStringLiteral("000111111001101"));
+    nav->click(TcxNavigator::Last);
+    QCOMPARE(form->gridController()->focusedIndex(), 2);
+    QCOMPARE(enabled(), QStringLiteral("111000111001101"));
+    nav->click(TcxNavigator::SaveBookmark);
+    nav->click(TcxNavigator::First);
+    QCOMPARE(form->gridController()->focusedIndex(), 0);
+    nav->click(TcxNavigator::GotoBookmark);
+    QCOMPARE(form->gridController()->focusedIndex(), 2);
+    nav->click(TcxNavigator::Prior);
+    QCOMPARE(form->gridController()->focusedIndex(), 1);
+    nav->click(TcxNavigator::Insert);
+    QCOMPARE(form->table()->state(), TdxMemData::State::Insert);
+    QCOMPARE(enabled(), QStringLiteral("111111010110111"));
+    QCOMPARE(form->table()->recordCount(), 4);
+    nav->click(TcxNavigator::Cancel);
+    QCOMPARE(form->table()->recordCount(), 3);
+    nav->click(TcxNavigator::Insert);
+    nav->click(TcxNavigator::Post);
+    QCOMPARE(form->table()->recordCount(), 4);
+    QCOMPARE(form->table()->state(), TdxMemData::State::Browse);
+    // Clear deactivates only for a moment.
+    form->Button1Click();
+    QCOMPARE(enabled(), QStringLiteral("000000100001001"));
+}
+
+void TestMainWindow::insertKeyAddsAnEmptyRowAboveTheFocusedOne()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    addRows(form, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    GridDataController *c = form->gridController();
+    c->focusRow(c->rowAt(1)); // B
+    QTest::keyClick(form->gridView(), Qt::Key_Insert);
+    QCOMPARE(form->table()->recordCount(), 4);
+    QCOMPARE(c->focusedIndex(), 1);
+    QVERIFY(!c->focusedRow()->hasFileName);
+    QCOMPARE(c->focusedRow()->recId, 4);
+    QTest::keyClick(form->gridView(), Qt::Key_Escape);
+    QCOMPARE(form->table()->recordCount(), 3);
+}
+
+void TestMainWindow::errorBoxText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << QStringLiteral("The data is incorrect") << QStringLiteral("The data is incorrect.");
+    QTest::newRow("ends in dot") << QStringLiteral("Done.") << QStringLiteral("Done.");
+    QTest::newRow("ends in !") << QStringLiteral("Stop!") << QStringLiteral("Stop!");
+    QTest::newRow("ends in blank") << QStringLiteral("odd ") << QStringLiteral("odd ");
+    QTest::newRow("ends in comma") << QStringLiteral("a,") << QStringLiteral("a,");
+    QTest::newRow("ends in slash") << QStringLiteral("/tmp/") << QStringLiteral("/tmp/.");
+    QTest::newRow("ends in digit") << QStringLiteral("code 5") << QStringLiteral("code 5.");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestMainWindow::errorBoxText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(AppTitle::errorBoxText(message), shown);
+}
+
+void TestMainWindow::applicationTitle_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Windows") << QStringLiteral("Tamberlink.exe") << QStringLiteral("Tamberlink");
+    QTest::newRow("POSIX") << QStringLiteral("Tamberlink") << QStringLiteral("Tamberlink");
+    QTest::newRow("capitals") << QStringLiteral("MYLIST.EXE") << QStringLiteral("Mylist");
+    QTest::newRow("mixed") << QStringLiteral("MyList") << QStringLiteral("Mylist");
+    QTest::newRow("first dot, first letter kept") << QStringLiteral("my.list.app") << QStringLiteral("my");
+}
+
+void TestMainWindow::applicationTitle()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    QCOMPARE(AppTitle::fromProgramFile(file), title);
+}
+
+void TestMainWindow::guardShowsTheErrorAndGoesOn()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    // A walk of the inactive table fails inside a handler: the box shows, the window lives on.
+    const bool ok = Guard::guarded([&] { form->table()->first(); });
+    QVERIFY(!ok);
+    QCOMPARE(f.dialogs.errors(),
+             QStringList{QStringLiteral("dxMemData1: Cannot perform this operation on a closed dataset.")});
+    QCOMPARE(f.dialogs.shown.constFirst().caption, QStringLiteral("Tamberlink"));
+    QVERIFY(form->table()->rows().isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
