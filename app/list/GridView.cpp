@@ -4,6 +4,7 @@
 #include "list/GridModel.h"
 #include "list/TdxMemData.h"
 #include "platform/Dialogs.h"
+#include "platform/Guard.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -309,13 +310,15 @@ void GridView::pressOnRow(int displayRow, Qt::MouseButton button, Qt::KeyboardMo
 
 void GridView::mousePressEvent(QMouseEvent *event)
 {
+    event->accept();
     m_pendingRow = nullptr;
     const QPoint pos = event->position().toPoint();
-    const int displayRow = rowAt(pos);
-    if (displayRow >= 0)
-        pressOnRow(displayRow, event->button(), event->modifiers());
+    Guard::guarded([&] {
+        const int displayRow = rowAt(pos);
+        if (displayRow >= 0)
+            pressOnRow(displayRow, event->button(), event->modifiers());
+    });
     Q_EMIT mousePressed(event->button(), event->modifiers(), pos);
-    event->accept();
 }
 
 void GridView::mouseMoveEvent(QMouseEvent *event)
@@ -326,9 +329,12 @@ void GridView::mouseMoveEvent(QMouseEvent *event)
 
 void GridView::mouseReleaseEvent(QMouseEvent *event)
 {
+    event->accept();
     ListRow *pending = m_pendingRow;
     m_pendingRow = nullptr;
-    if (pending && event->button() == Qt::LeftButton) {
+    if (!pending || event->button() != Qt::LeftButton)
+        return;
+    Guard::guarded([&] {
         GridDataController *c = controller();
         const int displayRow = c->displayIndexOf(pending);
         if (displayRow >= 0 && displayRow == rowAt(event->position().toPoint())) {
@@ -337,8 +343,7 @@ void GridView::mouseReleaseEvent(QMouseEvent *event)
             else
                 c->selectRange(displayRow, displayRow, true);
         }
-    }
-    event->accept();
+    });
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -376,62 +381,70 @@ void GridView::moveFocusTo(int displayRow, Qt::KeyboardModifiers modifiers)
 
 void GridView::keyPressEvent(QKeyEvent *event)
 {
+    bool handled = true;
+    Guard::guarded([&] { handled = handleKey(event); });
+    if (!handled)
+        QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool GridView::handleKey(QKeyEvent *event)
+{
     GridDataController *c = controller();
     const int focused = c->focusedIndex();
     const Qt::KeyboardModifiers mods = event->modifiers();
     const int page = visibleRowCount();
     if (event->matches(QKeySequence::SelectAll)) {
         c->selectAll();
-        return;
+        return true;
     }
     switch (event->key()) {
     case Qt::Key_Up:
         moveFocusTo(focused < 0 ? 0 : focused - 1, mods);
-        return;
+        return true;
     case Qt::Key_Down:
         moveFocusTo(focused < 0 ? 0 : focused + 1, mods);
-        return;
+        return true;
     case Qt::Key_PageUp:
         moveFocusTo(focused < 0 ? 0 : focused - page, mods);
-        return;
+        return true;
     case Qt::Key_PageDown:
         moveFocusTo(focused < 0 ? 0 : focused + page, mods);
-        return;
+        return true;
     case Qt::Key_Home:
         moveFocusTo(0, mods);
-        return;
+        return true;
     case Qt::Key_End:
         moveFocusTo(c->rowCount() - 1, mods);
-        return;
+        return true;
     case Qt::Key_Space:
         if ((mods & Qt::ControlModifier) && focused >= 0) {
             ListRow *row = c->rowAt(focused);
             c->setSelected(row, !c->isSelected(row));
-            return;
+            return true;
         }
         break;
     case Qt::Key_Insert:
         if (!(mods & ~Qt::KeypadModifier)) {
             insertRow();
-            return;
+            return true;
         }
         break;
     case Qt::Key_Delete:
         if (!(mods & ~(Qt::ControlModifier | Qt::KeypadModifier))) {
             deleteSelection();
-            return;
+            return true;
         }
         break;
     case Qt::Key_Escape:
         if (c->table()->state() == TdxMemData::State::Insert || c->table()->state() == TdxMemData::State::Edit) {
             c->table()->cancel();
-            return;
+            return true;
         }
         break;
     default:
         break;
     }
-    QAbstractScrollArea::keyPressEvent(event);
+    return false;
 }
 
 void GridView::insertRow()

@@ -63,6 +63,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    bool handleKey(QKeyEvent *event);
     void updateGeometries();
     void updateScrollBar();
     void fitColumns();
