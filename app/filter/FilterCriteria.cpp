@@ -122,7 +122,7 @@ QString valueText(FilterColumn column, const QVariant &value)
 QString conditionText(const FilterCondition &condition)
 {
     QString text = filterColumnName(condition.column) + QLatin1Char(' ')
-                   + filterOperatorText(condition.op);
+            + filterOperatorText(condition.op);
     const Test test = operationOf(condition.op).test;
     if (test == Test::Blank)
         return text;
@@ -132,7 +132,7 @@ QString conditionText(const FilterCondition &condition)
     if (test == Test::Between) {
         const QVariantList bounds = listOf(condition.value);
         return text + valueText(condition.column, bounds.value(0)) + QLatin1String(" AND ")
-               + valueText(condition.column, bounds.value(1));
+                + valueText(condition.column, bounds.value(1));
     }
     if (test == Test::InList) {
         QStringList parts;
@@ -152,9 +152,9 @@ QString groupText(const FilterGroup &group, bool nested)
         else if (!item.group()->isEmpty())
             parts.append(groupText(*item.group(), true));
     }
-    const QString joined = parts.join(group.boolOperator == FilterBoolOperator::And
-                                          ? QLatin1String(" AND ")
-                                          : QLatin1String(" OR "));
+    const QString joined =
+            parts.join(group.boolOperator == FilterBoolOperator::And ? QLatin1String(" AND ")
+                                                                     : QLatin1String(" OR "));
     if (nested && parts.size() > 1)
         return QLatin1Char('(') + joined + QLatin1Char(')');
     return joined;
@@ -279,10 +279,10 @@ namespace {
 
 struct CompiledCondition
 {
-    FilterColumn column;
-    FilterOperator op;
-    Test test;
-    bool negated;
+    FilterColumn column = FilterColumn::FileName;
+    FilterOperator op = FilterOperator::Equal;
+    Test test = Test::Compare;
+    bool negated = false;
 
     // FileName
     QString text;
@@ -309,8 +309,11 @@ struct CompiledGroup
 CompiledCondition compileCondition(const FilterCondition &condition)
 {
     const Operation operation = operationOf(condition.op);
-    CompiledCondition compiled{condition.column, condition.op, operation.test, operation.negated,
-                               {}, {}, {}, {}, {}};
+    CompiledCondition compiled;
+    compiled.column = condition.column;
+    compiled.op = condition.op;
+    compiled.test = operation.test;
+    compiled.negated = operation.negated;
     const bool onText = condition.column == FilterColumn::FileName;
     switch (operation.test) {
     case Test::Blank:
@@ -366,7 +369,7 @@ bool CompiledCondition::holdsForValue(const FilterRow &row) const
             return like.matches(value);
         case Test::Between:
             return !texts.empty() && value.compare(texts[0], Qt::CaseSensitive) >= 0
-                   && value.compare(texts[1], Qt::CaseSensitive) <= 0;
+                    && value.compare(texts[1], Qt::CaseSensitive) <= 0;
         case Test::InList:
             return std::any_of(texts.begin(), texts.end(),
                                [value](const QString &item) { return value == item; });
@@ -384,12 +387,11 @@ bool CompiledCondition::holdsForValue(const FilterRow &row) const
         return like.matches(QString::number(row.attributes));
     case Test::Between:
         return !numbers.empty() && numbers[0] && numbers[1] && value >= *numbers[0]
-               && value <= *numbers[1];
+                && value <= *numbers[1];
     case Test::InList:
-        return std::any_of(numbers.begin(), numbers.end(),
-                           [value](const std::optional<double> &item) {
-                               return item && *item == value;
-                           });
+        return std::any_of(
+                numbers.begin(), numbers.end(),
+                [value](const std::optional<double> &item) { return item && *item == value; });
     case Test::Blank:
         break;
     }
@@ -423,7 +425,7 @@ bool groupReadsFileName(const FilterGroup &group)
     return std::any_of(group.items.begin(), group.items.end(), [](const FilterItem &item) {
         if (const FilterCondition *condition = item.condition()) {
             return condition->column == FilterColumn::FileName
-                   && operationOf(condition->op).test != Test::Blank;
+                    && operationOf(condition->op).test != Test::Blank;
         }
         return groupReadsFileName(*item.group());
     });

@@ -26,11 +26,11 @@ enum class FilterOperator {
     GreaterEqual,
     Like,
     NotLike,
-    IsBlank,    // the row has no value
+    IsBlank, // the row has no value
     IsNotBlank,
-    Between,    // value: a list of two bounds, both included
+    Between, // value: a list of two bounds, both included
     NotBetween,
-    InList,     // value: a list of values (a single value counts as a list of one)
+    InList, // value: a list of values (a single value counts as a list of one)
     NotInList,
 };
 

@@ -42,9 +42,9 @@ private:
     // The pattern ends in "%%": the text must keep at least one code unit for the second-last
     // "%", and the final "%" then takes the rest.
     bool m_needsOneMore = false;
-    Segment m_head;                 // before the first "%" (the whole pattern without one)
-    std::vector<Segment> m_middle;  // non-empty runs between "%" signs, in order
-    Segment m_tail;                 // after the last "%"
+    Segment m_head; // before the first "%" (the whole pattern without one)
+    std::vector<Segment> m_middle; // non-empty runs between "%" signs, in order
+    Segment m_tail; // after the last "%"
 };
 
 // One-off form; for many texts compile a LikePattern once.

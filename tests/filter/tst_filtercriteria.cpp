@@ -128,14 +128,17 @@ void TestFilterCriteria::singleCondition_data()
     QTest::newRow("attr = 16, 48") << attr(Op::Equal, 16) << attributesOnly(48) << false;
     QTest::newRow("attr = 16, -1") << attr(Op::Equal, 16) << attributesOnly(-1) << false;
     QTest::newRow("attr = 16, blank") << attr(Op::Equal, 16) << blankRow() << false;
-    QTest::newRow("attr = '16' as text, 16") << attr(Op::Equal, QStringLiteral("16")) << attributesOnly(16) << true;
-    QTest::newRow("attr = 'abc', 16") << attr(Op::Equal, QStringLiteral("abc")) << attributesOnly(16) << false;
+    QTest::newRow("attr = '16' as text, 16")
+            << attr(Op::Equal, QStringLiteral("16")) << attributesOnly(16) << true;
+    QTest::newRow("attr = 'abc', 16")
+            << attr(Op::Equal, QStringLiteral("abc")) << attributesOnly(16) << false;
     QTest::newRow("attr = no value, 0") << attr(Op::Equal) << attributesOnly(0) << false;
     QTest::newRow("attr = 16.5, 16") << attr(Op::Equal, 16.5) << attributesOnly(16) << false;
     QTest::newRow("attr <> 16, 17") << attr(Op::NotEqual, 16) << attributesOnly(17) << true;
     QTest::newRow("attr <> 16, 16") << attr(Op::NotEqual, 16) << attributesOnly(16) << false;
     QTest::newRow("attr <> 16, blank") << attr(Op::NotEqual, 16) << blankRow() << true;
-    QTest::newRow("attr <> 'abc', 16") << attr(Op::NotEqual, QStringLiteral("abc")) << attributesOnly(16) << true;
+    QTest::newRow("attr <> 'abc', 16")
+            << attr(Op::NotEqual, QStringLiteral("abc")) << attributesOnly(16) << true;
     QTest::newRow("attr < 16, 15") << attr(Op::Less, 16) << attributesOnly(15) << true;
     QTest::newRow("attr < 16, 16") << attr(Op::Less, 16) << attributesOnly(16) << false;
     QTest::newRow("attr < 0, -1") << attr(Op::Less, 0) << attributesOnly(-1) << true;
@@ -148,75 +151,122 @@ void TestFilterCriteria::singleCondition_data()
     QTest::newRow("attr > -2, blank") << attr(Op::Greater, -2) << blankRow() << false;
     QTest::newRow("attr >= 16, 16") << attr(Op::GreaterEqual, 16) << attributesOnly(16) << true;
     QTest::newRow("attr >= 16, 15") << attr(Op::GreaterEqual, 16) << attributesOnly(15) << false;
-    QTest::newRow("attr large values") << attr(Op::Greater, 2147483646) << attributesOnly(2147483647) << true;
-    QTest::newRow("attr LIKE 1%, 16") << attr(Op::Like, QStringLiteral("1%")) << attributesOnly(16) << true;
-    QTest::newRow("attr LIKE 1%, 32") << attr(Op::Like, QStringLiteral("1%")) << attributesOnly(32) << false;
-    QTest::newRow("attr LIKE -%, -1") << attr(Op::Like, QStringLiteral("-%")) << attributesOnly(-1) << true;
+    QTest::newRow("attr large values")
+            << attr(Op::Greater, 2147483646) << attributesOnly(2147483647) << true;
+    QTest::newRow("attr LIKE 1%, 16")
+            << attr(Op::Like, QStringLiteral("1%")) << attributesOnly(16) << true;
+    QTest::newRow("attr LIKE 1%, 32")
+            << attr(Op::Like, QStringLiteral("1%")) << attributesOnly(32) << false;
+    QTest::newRow("attr LIKE -%, -1")
+            << attr(Op::Like, QStringLiteral("-%")) << attributesOnly(-1) << true;
     QTest::newRow("attr IS BLANK, blank") << attr(Op::IsBlank) << blankRow() << true;
     QTest::newRow("attr IS BLANK, 0") << attr(Op::IsBlank) << attributesOnly(0) << false;
     QTest::newRow("attr IS NOT BLANK, 0") << attr(Op::IsNotBlank) << attributesOnly(0) << true;
     QTest::newRow("attr IS NOT BLANK, blank") << attr(Op::IsNotBlank) << blankRow() << false;
-    QTest::newRow("attr BETWEEN 10 AND 20, 16") << attr(Op::Between, list({10, 20})) << attributesOnly(16) << true;
-    QTest::newRow("attr BETWEEN 10 AND 20, 10") << attr(Op::Between, list({10, 20})) << attributesOnly(10) << true;
-    QTest::newRow("attr BETWEEN 10 AND 20, 20") << attr(Op::Between, list({10, 20})) << attributesOnly(20) << true;
-    QTest::newRow("attr BETWEEN 10 AND 20, 21") << attr(Op::Between, list({10, 20})) << attributesOnly(21) << false;
-    QTest::newRow("attr BETWEEN 10 AND 20, blank") << attr(Op::Between, list({10, 20})) << blankRow() << false;
-    QTest::newRow("attr BETWEEN one bound") << attr(Op::Between, list({10})) << attributesOnly(10) << false;
-    QTest::newRow("attr NOT BETWEEN 10 AND 20, 21") << attr(Op::NotBetween, list({10, 20})) << attributesOnly(21) << true;
-    QTest::newRow("attr NOT BETWEEN 10 AND 20, 16") << attr(Op::NotBetween, list({10, 20})) << attributesOnly(16) << false;
-    QTest::newRow("attr NOT BETWEEN, blank") << attr(Op::NotBetween, list({10, 20})) << blankRow() << true;
-    QTest::newRow("attr IN (16, 32), 32") << attr(Op::InList, list({16, 32})) << attributesOnly(32) << true;
-    QTest::newRow("attr IN (16, 32), 17") << attr(Op::InList, list({16, 32})) << attributesOnly(17) << false;
+    QTest::newRow("attr BETWEEN 10 AND 20, 16")
+            << attr(Op::Between, list({10, 20})) << attributesOnly(16) << true;
+    QTest::newRow("attr BETWEEN 10 AND 20, 10")
+            << attr(Op::Between, list({10, 20})) << attributesOnly(10) << true;
+    QTest::newRow("attr BETWEEN 10 AND 20, 20")
+            << attr(Op::Between, list({10, 20})) << attributesOnly(20) << true;
+    QTest::newRow("attr BETWEEN 10 AND 20, 21")
+            << attr(Op::Between, list({10, 20})) << attributesOnly(21) << false;
+    QTest::newRow("attr BETWEEN 10 AND 20, blank")
+            << attr(Op::Between, list({10, 20})) << blankRow() << false;
+    QTest::newRow("attr BETWEEN one bound")
+            << attr(Op::Between, list({10})) << attributesOnly(10) << false;
+    QTest::newRow("attr NOT BETWEEN 10 AND 20, 21")
+            << attr(Op::NotBetween, list({10, 20})) << attributesOnly(21) << true;
+    QTest::newRow("attr NOT BETWEEN 10 AND 20, 16")
+            << attr(Op::NotBetween, list({10, 20})) << attributesOnly(16) << false;
+    QTest::newRow("attr NOT BETWEEN, blank")
+            << attr(Op::NotBetween, list({10, 20})) << blankRow() << true;
+    QTest::newRow("attr IN (16, 32), 32")
+            << attr(Op::InList, list({16, 32})) << attributesOnly(32) << true;
+    QTest::newRow("attr IN (16, 32), 17")
+            << attr(Op::InList, list({16, 32})) << attributesOnly(17) << false;
     QTest::newRow("attr IN single value") << attr(Op::InList, 16) << attributesOnly(16) << true;
-    QTest::newRow("attr IN (16, 32), blank") << attr(Op::InList, list({16, 32})) << blankRow() << false;
-    QTest::newRow("attr NOT IN (16, 32), 17") << attr(Op::NotInList, list({16, 32})) << attributesOnly(17) << true;
-    QTest::newRow("attr NOT IN (16, 32), 16") << attr(Op::NotInList, list({16, 32})) << attributesOnly(16) << false;
+    QTest::newRow("attr IN (16, 32), blank")
+            << attr(Op::InList, list({16, 32})) << blankRow() << false;
+    QTest::newRow("attr NOT IN (16, 32), 17")
+            << attr(Op::NotInList, list({16, 32})) << attributesOnly(17) << true;
+    QTest::newRow("attr NOT IN (16, 32), 16")
+            << attr(Op::NotInList, list({16, 32})) << attributesOnly(16) << false;
 
     // FileName compares as text, by UTF-16 code units, with case.
     const QString usersA = QStringLiteral("C:\\Users\\a.txt");
     const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
     QTest::newRow("name = same") << name(Op::Equal, usersA) << nameOnly(usersA) << true;
-    QTest::newRow("name = other case") << name(Op::Equal, usersA) << nameOnly(usersA.toLower()) << false;
-    QTest::newRow("name = '', empty name") << name(Op::Equal, QString()) << nameOnly(QString()) << true;
+    QTest::newRow("name = other case")
+            << name(Op::Equal, usersA) << nameOnly(usersA.toLower()) << false;
+    QTest::newRow("name = '', empty name")
+            << name(Op::Equal, QString()) << nameOnly(QString()) << true;
     QTest::newRow("name = '', blank") << name(Op::Equal, QString()) << blankRow() << false;
-    QTest::newRow("name = number as text") << name(Op::Equal, 5) << nameOnly(QStringLiteral("5")) << true;
-    QTest::newRow("name <> other case") << name(Op::NotEqual, usersA) << nameOnly(usersA.toLower()) << true;
+    QTest::newRow("name = number as text")
+            << name(Op::Equal, 5) << nameOnly(QStringLiteral("5")) << true;
+    QTest::newRow("name <> other case")
+            << name(Op::NotEqual, usersA) << nameOnly(usersA.toLower()) << true;
     QTest::newRow("name <> same") << name(Op::NotEqual, usersA) << nameOnly(usersA) << false;
-    QTest::newRow("name <> x, blank") << name(Op::NotEqual, QStringLiteral("x")) << blankRow() << true;
-    QTest::newRow("name < b, a") << name(Op::Less, QStringLiteral("b")) << nameOnly(QStringLiteral("a")) << true;
-    QTest::newRow("name < b, B") << name(Op::Less, QStringLiteral("b")) << nameOnly(QStringLiteral("B")) << true;
-    QTest::newRow("name < B, a") << name(Op::Less, QStringLiteral("B")) << nameOnly(QStringLiteral("a")) << false;
-    QTest::newRow("name < b, b") << name(Op::Less, QStringLiteral("b")) << nameOnly(QStringLiteral("b")) << false;
-    QTest::newRow("name < ab, a") << name(Op::Less, QStringLiteral("ab")) << nameOnly(QStringLiteral("a")) << true;
-    QTest::newRow("name < code unit order") << name(Op::Less, QString(QChar(0xFFFD))) << nameOnly(smiley) << true;
+    QTest::newRow("name <> x, blank")
+            << name(Op::NotEqual, QStringLiteral("x")) << blankRow() << true;
+    QTest::newRow("name < b, a") << name(Op::Less, QStringLiteral("b"))
+                                 << nameOnly(QStringLiteral("a")) << true;
+    QTest::newRow("name < b, B") << name(Op::Less, QStringLiteral("b"))
+                                 << nameOnly(QStringLiteral("B")) << true;
+    QTest::newRow("name < B, a") << name(Op::Less, QStringLiteral("B"))
+                                 << nameOnly(QStringLiteral("a")) << false;
+    QTest::newRow("name < b, b") << name(Op::Less, QStringLiteral("b"))
+                                 << nameOnly(QStringLiteral("b")) << false;
+    QTest::newRow("name < ab, a") << name(Op::Less, QStringLiteral("ab"))
+                                  << nameOnly(QStringLiteral("a")) << true;
+    QTest::newRow("name < code unit order")
+            << name(Op::Less, QString(QChar(0xFFFD))) << nameOnly(smiley) << true;
     QTest::newRow("name < b, blank") << name(Op::Less, QStringLiteral("b")) << blankRow() << false;
-    QTest::newRow("name <= b, b") << name(Op::LessEqual, QStringLiteral("b")) << nameOnly(QStringLiteral("b")) << true;
-    QTest::newRow("name > a, b") << name(Op::Greater, QStringLiteral("a")) << nameOnly(QStringLiteral("b")) << true;
-    QTest::newRow("name > a, a") << name(Op::Greater, QStringLiteral("a")) << nameOnly(QStringLiteral("a")) << false;
-    QTest::newRow("name >= a, a") << name(Op::GreaterEqual, QStringLiteral("a")) << nameOnly(QStringLiteral("a")) << true;
-    QTest::newRow("name LIKE prefix") << name(Op::Like, QStringLiteral("C:\\Users%")) << nameOnly(usersA) << true;
-    QTest::newRow("name LIKE other case") << name(Op::Like, QStringLiteral("c:\\users%")) << nameOnly(usersA) << false;
-    QTest::newRow("name LIKE %, empty name") << name(Op::Like, QStringLiteral("%")) << nameOnly(QString()) << true;
-    QTest::newRow("name LIKE %, blank") << name(Op::Like, QStringLiteral("%")) << blankRow() << false;
-    QTest::newRow("name NOT LIKE prefix") << name(Op::NotLike, QStringLiteral("C:\\Users%")) << nameOnly(usersA) << false;
-    QTest::newRow("name NOT LIKE other") << name(Op::NotLike, QStringLiteral("D:%")) << nameOnly(usersA) << true;
-    QTest::newRow("name NOT LIKE %, blank") << name(Op::NotLike, QStringLiteral("%")) << blankRow() << true;
+    QTest::newRow("name <= b, b") << name(Op::LessEqual, QStringLiteral("b"))
+                                  << nameOnly(QStringLiteral("b")) << true;
+    QTest::newRow("name > a, b") << name(Op::Greater, QStringLiteral("a"))
+                                 << nameOnly(QStringLiteral("b")) << true;
+    QTest::newRow("name > a, a") << name(Op::Greater, QStringLiteral("a"))
+                                 << nameOnly(QStringLiteral("a")) << false;
+    QTest::newRow("name >= a, a") << name(Op::GreaterEqual, QStringLiteral("a"))
+                                  << nameOnly(QStringLiteral("a")) << true;
+    QTest::newRow("name LIKE prefix")
+            << name(Op::Like, QStringLiteral("C:\\Users%")) << nameOnly(usersA) << true;
+    QTest::newRow("name LIKE other case")
+            << name(Op::Like, QStringLiteral("c:\\users%")) << nameOnly(usersA) << false;
+    QTest::newRow("name LIKE %, empty name")
+            << name(Op::Like, QStringLiteral("%")) << nameOnly(QString()) << true;
+    QTest::newRow("name LIKE %, blank")
+            << name(Op::Like, QStringLiteral("%")) << blankRow() << false;
+    QTest::newRow("name NOT LIKE prefix")
+            << name(Op::NotLike, QStringLiteral("C:\\Users%")) << nameOnly(usersA) << false;
+    QTest::newRow("name NOT LIKE other")
+            << name(Op::NotLike, QStringLiteral("D:%")) << nameOnly(usersA) << true;
+    QTest::newRow("name NOT LIKE %, blank")
+            << name(Op::NotLike, QStringLiteral("%")) << blankRow() << true;
     QTest::newRow("name IS BLANK, blank") << name(Op::IsBlank) << blankRow() << true;
     QTest::newRow("name IS BLANK, empty name") << name(Op::IsBlank) << nameOnly(QString()) << false;
-    QTest::newRow("name IS NOT BLANK, empty name") << name(Op::IsNotBlank) << nameOnly(QString()) << true;
+    QTest::newRow("name IS NOT BLANK, empty name")
+            << name(Op::IsNotBlank) << nameOnly(QString()) << true;
     QTest::newRow("name BETWEEN a AND c, b")
-        << name(Op::Between, list({QStringLiteral("a"), QStringLiteral("c")})) << nameOnly(QStringLiteral("b")) << true;
+            << name(Op::Between, list({QStringLiteral("a"), QStringLiteral("c")}))
+            << nameOnly(QStringLiteral("b")) << true;
     QTest::newRow("name BETWEEN a AND c, d")
-        << name(Op::Between, list({QStringLiteral("a"), QStringLiteral("c")})) << nameOnly(QStringLiteral("d")) << false;
+            << name(Op::Between, list({QStringLiteral("a"), QStringLiteral("c")}))
+            << nameOnly(QStringLiteral("d")) << false;
     QTest::newRow("name IN (x, y), y")
-        << name(Op::InList, list({QStringLiteral("x"), QStringLiteral("y")})) << nameOnly(QStringLiteral("y")) << true;
+            << name(Op::InList, list({QStringLiteral("x"), QStringLiteral("y")}))
+            << nameOnly(QStringLiteral("y")) << true;
     QTest::newRow("name IN (x, y), Y")
-        << name(Op::InList, list({QStringLiteral("x"), QStringLiteral("y")})) << nameOnly(QStringLiteral("Y")) << false;
+            << name(Op::InList, list({QStringLiteral("x"), QStringLiteral("y")}))
+            << nameOnly(QStringLiteral("Y")) << false;
     QTest::newRow("name NOT IN (x, y), Y")
-        << name(Op::NotInList, list({QStringLiteral("x"), QStringLiteral("y")})) << nameOnly(QStringLiteral("Y")) << true;
+            << name(Op::NotInList, list({QStringLiteral("x"), QStringLiteral("y")}))
+            << nameOnly(QStringLiteral("Y")) << true;
 
     // A condition reads its own column only.
-    QTest::newRow("attr = 16 ignores name") << attr(Op::Equal, 16) << entry(QStringLiteral("x"), 16) << true;
+    QTest::newRow("attr = 16 ignores name")
+            << attr(Op::Equal, 16) << entry(QStringLiteral("x"), 16) << true;
     QTest::newRow("name IS BLANK ignores attr") << name(Op::IsBlank) << attributesOnly(16) << true;
 }
 
@@ -238,42 +288,52 @@ void TestFilterCriteria::groups_data()
     QTest::addColumn<bool>("expected");
 
     using Op = FilterOperator;
-    const FilterCondition onDriveC = condition(FilterColumn::FileName, Op::Like, QStringLiteral("C:%"));
+    const FilterCondition onDriveC =
+            condition(FilterColumn::FileName, Op::Like, QStringLiteral("C:%"));
     const FilterCondition is16 = condition(FilterColumn::Attributes, Op::Equal, 16);
     const FilterCondition is17 = condition(FilterColumn::Attributes, Op::Equal, 17);
     const FilterCondition is32 = condition(FilterColumn::Attributes, Op::Equal, 32);
-    const FilterCondition isText = condition(FilterColumn::FileName, Op::Like, QStringLiteral("%.txt"));
+    const FilterCondition isText =
+            condition(FilterColumn::FileName, Op::Like, QStringLiteral("%.txt"));
 
     // C: AND (16 OR 17)
-    const FilterCriteria andOfOr = activeCriteria({onDriveC, group(FilterBoolOperator::Or, {is16, is17})});
+    const FilterCriteria andOfOr =
+            activeCriteria({onDriveC, group(FilterBoolOperator::Or, {is16, is17})});
     QTest::newRow("and-of-or, both hold") << andOfOr << entry(QStringLiteral("C:\\a"), 17) << true;
-    QTest::newRow("and-of-or, inner fails") << andOfOr << entry(QStringLiteral("C:\\a"), 32) << false;
-    QTest::newRow("and-of-or, outer fails") << andOfOr << entry(QStringLiteral("D:\\a"), 16) << false;
+    QTest::newRow("and-of-or, inner fails")
+            << andOfOr << entry(QStringLiteral("C:\\a"), 32) << false;
+    QTest::newRow("and-of-or, outer fails")
+            << andOfOr << entry(QStringLiteral("D:\\a"), 16) << false;
     QTest::newRow("and-of-or, blank name") << andOfOr << attributesOnly(16) << false;
 
     // 16 OR (*.txt AND 32)
-    const FilterCriteria orOfAnd = activeCriteria({is16, group(FilterBoolOperator::And, {isText, is32})},
-                                                  FilterBoolOperator::Or);
-    QTest::newRow("or-of-and, first holds") << orOfAnd << entry(QStringLiteral("D:\\x"), 16) << true;
-    QTest::newRow("or-of-and, group holds") << orOfAnd << entry(QStringLiteral("D:\\x.txt"), 32) << true;
-    QTest::newRow("or-of-and, group half holds") << orOfAnd << entry(QStringLiteral("D:\\x.txt"), 33) << false;
-    QTest::newRow("or-of-and, nothing holds") << orOfAnd << entry(QStringLiteral("D:\\x"), 32) << false;
+    const FilterCriteria orOfAnd = activeCriteria(
+            {is16, group(FilterBoolOperator::And, {isText, is32})}, FilterBoolOperator::Or);
+    QTest::newRow("or-of-and, first holds")
+            << orOfAnd << entry(QStringLiteral("D:\\x"), 16) << true;
+    QTest::newRow("or-of-and, group holds")
+            << orOfAnd << entry(QStringLiteral("D:\\x.txt"), 32) << true;
+    QTest::newRow("or-of-and, group half holds")
+            << orOfAnd << entry(QStringLiteral("D:\\x.txt"), 33) << false;
+    QTest::newRow("or-of-and, nothing holds")
+            << orOfAnd << entry(QStringLiteral("D:\\x"), 32) << false;
 
     // Empty groups place no condition, whatever their operator.
     const FilterGroup emptyOr = group(FilterBoolOperator::Or, {});
     QTest::newRow("empty OR group beside a condition")
-        << activeCriteria({is16, emptyOr}) << attributesOnly(16) << true;
+            << activeCriteria({is16, emptyOr}) << attributesOnly(16) << true;
     QTest::newRow("empty OR group beside a failing condition")
-        << activeCriteria({is16, emptyOr}) << attributesOnly(17) << false;
+            << activeCriteria({is16, emptyOr}) << attributesOnly(17) << false;
     QTest::newRow("OR root with empty group and a condition")
-        << activeCriteria({emptyOr, is16}, FilterBoolOperator::Or) << attributesOnly(17) << false;
-    QTest::newRow("only empty groups")
-        << activeCriteria({emptyOr, group(FilterBoolOperator::And, {emptyOr})}, FilterBoolOperator::Or)
-        << attributesOnly(17) << true;
+            << activeCriteria({emptyOr, is16}, FilterBoolOperator::Or) << attributesOnly(17)
+            << false;
+    QTest::newRow("only empty groups") << activeCriteria(
+            {emptyOr, group(FilterBoolOperator::And, {emptyOr})}, FilterBoolOperator::Or)
+                                       << attributesOnly(17) << true;
     QTest::newRow("no conditions at all") << activeCriteria({}) << blankRow() << true;
-    QTest::newRow("conditions only in a nested group")
-        << activeCriteria({group(FilterBoolOperator::And, {emptyOr, group(FilterBoolOperator::Or, {is16})})})
-        << attributesOnly(17) << false;
+    QTest::newRow("conditions only in a nested group") << activeCriteria(
+            {group(FilterBoolOperator::And, {emptyOr, group(FilterBoolOperator::Or, {is16})})})
+                                                       << attributesOnly(17) << false;
 }
 
 void TestFilterCriteria::groups()
@@ -314,8 +374,8 @@ void TestFilterCriteria::activeSwitch()
 
 void TestFilterCriteria::evaluatorKeepsItsFilter()
 {
-    FilterCriteria criteria = activeCriteria({condition(FilterColumn::FileName, FilterOperator::Like,
-                                                        QStringLiteral("C:%"))});
+    FilterCriteria criteria = activeCriteria(
+            {condition(FilterColumn::FileName, FilterOperator::Like, QStringLiteral("C:%"))});
     FilterEvaluator evaluator(criteria);
     criteria.setTreeViewFilter(QStringLiteral("D:%"), false);
 
@@ -342,51 +402,57 @@ void TestFilterCriteria::barText_data()
 
     const FilterCondition is16 = condition(FilterColumn::Attributes, Op::Equal, 16);
     const FilterCondition is17 = condition(FilterColumn::Attributes, Op::Equal, 17);
-    const FilterCondition onDriveC = condition(FilterColumn::FileName, Op::Like, QStringLiteral("C:%"));
+    const FilterCondition onDriveC =
+            condition(FilterColumn::FileName, Op::Like, QStringLiteral("C:%"));
 
     QTest::newRow("nothing") << FilterCriteria() << QString();
     QTest::newRow("folder filter") << tree << QStringLiteral("FileName LIKE TreeViewFilter");
     QTest::newRow("folder filter, folders only")
-        << treeDirs << QStringLiteral("FileName LIKE TreeViewFilter AND Attributes = TreeViewFilterAttrib");
-    QTest::newRow("switched off") << treeOff
-                                  << QStringLiteral("FileName LIKE TreeViewFilter AND Attributes = TreeViewFilterAttrib");
-    QTest::newRow("value without display text")
-        << activeCriteria({condition(FilterColumn::FileName, Op::Like, QStringLiteral("C:\\Users%"))})
-        << QStringLiteral("FileName LIKE 'C:\\Users%'");
-    QTest::newRow("quote in a text value")
-        << activeCriteria({condition(FilterColumn::FileName, Op::Equal, QStringLiteral("it's"))})
-        << QStringLiteral("FileName = 'it''s'");
-    QTest::newRow("number") << activeCriteria({condition(FilterColumn::Attributes, Op::NotEqual, 16)})
+            << treeDirs
+            << QStringLiteral("FileName LIKE TreeViewFilter AND Attributes = TreeViewFilterAttrib");
+    QTest::newRow("switched off")
+            << treeOff
+            << QStringLiteral("FileName LIKE TreeViewFilter AND Attributes = TreeViewFilterAttrib");
+    QTest::newRow("value without display text") << activeCriteria(
+            {condition(FilterColumn::FileName, Op::Like, QStringLiteral("C:\\Users%"))})
+                                                << QStringLiteral("FileName LIKE 'C:\\Users%'");
+    QTest::newRow("quote in a text value") << activeCriteria(
+            {condition(FilterColumn::FileName, Op::Equal, QStringLiteral("it's"))})
+                                           << QStringLiteral("FileName = 'it''s'");
+    QTest::newRow("number") << activeCriteria(
+            {condition(FilterColumn::Attributes, Op::NotEqual, 16)})
                             << QStringLiteral("Attributes <> 16");
     QTest::newRow("comparisons")
-        << activeCriteria({condition(FilterColumn::Attributes, Op::Less, 1),
-                           condition(FilterColumn::Attributes, Op::LessEqual, 2),
-                           condition(FilterColumn::Attributes, Op::Greater, 3),
-                           condition(FilterColumn::Attributes, Op::GreaterEqual, 4)})
-        << QStringLiteral("Attributes < 1 AND Attributes <= 2 AND Attributes > 3 AND Attributes >= 4");
-    QTest::newRow("blank tests")
-        << activeCriteria({condition(FilterColumn::FileName, Op::IsBlank),
-                           condition(FilterColumn::Attributes, Op::IsNotBlank)},
-                          FilterBoolOperator::Or)
-        << QStringLiteral("FileName IS BLANK OR Attributes IS NOT BLANK");
-    QTest::newRow("not like") << activeCriteria({condition(FilterColumn::FileName, Op::NotLike, QStringLiteral("%x"))})
+            << activeCriteria({condition(FilterColumn::Attributes, Op::Less, 1),
+                               condition(FilterColumn::Attributes, Op::LessEqual, 2),
+                               condition(FilterColumn::Attributes, Op::Greater, 3),
+                               condition(FilterColumn::Attributes, Op::GreaterEqual, 4)})
+            << QStringLiteral(
+                       "Attributes < 1 AND Attributes <= 2 AND Attributes > 3 AND Attributes >= 4");
+    QTest::newRow("blank tests") << activeCriteria(
+            {condition(FilterColumn::FileName, Op::IsBlank),
+             condition(FilterColumn::Attributes, Op::IsNotBlank)},
+            FilterBoolOperator::Or)
+                                 << QStringLiteral("FileName IS BLANK OR Attributes IS NOT BLANK");
+    QTest::newRow("not like") << activeCriteria(
+            {condition(FilterColumn::FileName, Op::NotLike, QStringLiteral("%x"))})
                               << QStringLiteral("FileName NOT LIKE '%x'");
-    QTest::newRow("between") << activeCriteria({condition(FilterColumn::Attributes, Op::Between, list({10, 20}))})
+    QTest::newRow("between") << activeCriteria(
+            {condition(FilterColumn::Attributes, Op::Between, list({10, 20}))})
                              << QStringLiteral("Attributes BETWEEN 10 AND 20");
-    QTest::newRow("in list")
-        << activeCriteria({condition(FilterColumn::FileName, Op::NotInList,
-                                     list({QStringLiteral("a"), QStringLiteral("b")}))})
-        << QStringLiteral("FileName NOT IN ('a', 'b')");
-    QTest::newRow("display text wins over the value")
-        << activeCriteria({condition(FilterColumn::Attributes, Op::Between, list({10, 20}), QStringLiteral("Range"))})
-        << QStringLiteral("Attributes BETWEEN Range");
+    QTest::newRow("in list") << activeCriteria(
+            {condition(FilterColumn::FileName, Op::NotInList,
+                       list({QStringLiteral("a"), QStringLiteral("b")}))})
+                             << QStringLiteral("FileName NOT IN ('a', 'b')");
+    QTest::newRow("display text wins over the value") << activeCriteria({condition(
+            FilterColumn::Attributes, Op::Between, list({10, 20}), QStringLiteral("Range"))})
+                                                      << QStringLiteral("Attributes BETWEEN Range");
     QTest::newRow("nested group")
-        << activeCriteria({onDriveC, group(FilterBoolOperator::Or, {is16, is17})})
-        << QStringLiteral("FileName LIKE 'C:%' AND (Attributes = 16 OR Attributes = 17)");
-    QTest::newRow("nested group of one, empty group")
-        << activeCriteria({group(FilterBoolOperator::Or, {is16}), group(FilterBoolOperator::And, {}), is17},
-                          FilterBoolOperator::Or)
-        << QStringLiteral("Attributes = 16 OR Attributes = 17");
+            << activeCriteria({onDriveC, group(FilterBoolOperator::Or, {is16, is17})})
+            << QStringLiteral("FileName LIKE 'C:%' AND (Attributes = 16 OR Attributes = 17)");
+    QTest::newRow("nested group of one, empty group") << activeCriteria(
+            {group(FilterBoolOperator::Or, {is16}), group(FilterBoolOperator::And, {}), is17},
+            FilterBoolOperator::Or) << QStringLiteral("Attributes = 16 OR Attributes = 17");
 }
 
 void TestFilterCriteria::barText()
@@ -401,9 +467,10 @@ void TestFilterCriteria::treeViewFilterReplacesEverything()
 {
     // Whatever the user built through the grid's own tools goes.
     FilterCriteria criteria = activeCriteria(
-        {condition(FilterColumn::FileName, FilterOperator::Equal, QStringLiteral("x")),
-         group(FilterBoolOperator::And, {condition(FilterColumn::Attributes, FilterOperator::Less, 3)})},
-        FilterBoolOperator::Or);
+            {condition(FilterColumn::FileName, FilterOperator::Equal, QStringLiteral("x")),
+             group(FilterBoolOperator::And,
+                   {condition(FilterColumn::Attributes, FilterOperator::Less, 3)})},
+            FilterBoolOperator::Or);
     criteria.setActive(false);
 
     criteria.setTreeViewFilter(QStringLiteral("C:\\Users%"), true);
@@ -413,10 +480,12 @@ void TestFilterCriteria::treeViewFilterReplacesEverything()
     const FilterCondition *like = criteria.root().items[0].condition();
     const FilterCondition *folder = criteria.root().items[1].condition();
     QVERIFY(like && folder);
-    QCOMPARE(*like, condition(FilterColumn::FileName, FilterOperator::Like, QStringLiteral("C:\\Users%"),
-                              QStringLiteral("TreeViewFilter")));
-    QCOMPARE(*folder, condition(FilterColumn::Attributes, FilterOperator::Equal, 16,
-                                QStringLiteral("TreeViewFilterAttrib")));
+    QCOMPARE(*like,
+             condition(FilterColumn::FileName, FilterOperator::Like, QStringLiteral("C:\\Users%"),
+                       QStringLiteral("TreeViewFilter")));
+    QCOMPARE(*folder,
+             condition(FilterColumn::Attributes, FilterOperator::Equal, 16,
+                       QStringLiteral("TreeViewFilterAttrib")));
 
     // Toggling the option off rebuilds the filter with the same pattern and no folder test.
     FilterCriteria fresh;
@@ -446,14 +515,13 @@ void TestFilterCriteria::removeAndReplaceConditions()
     const FilterCondition nameB = condition(FilterColumn::FileName, Op::Equal, QStringLiteral("b"));
     const FilterCondition is16 = condition(FilterColumn::Attributes, Op::Equal, 16);
 
-    FilterCriteria criteria = activeCriteria({nameA,
-                                              group(FilterBoolOperator::Or, {nameB, is16}),
-                                              group(FilterBoolOperator::Or, {nameB}),
-                                              is16});
+    FilterCriteria criteria = activeCriteria({nameA, group(FilterBoolOperator::Or, {nameB, is16}),
+                                              group(FilterBoolOperator::Or, {nameB}), is16});
     criteria.removeConditions(FilterColumn::FileName);
     QCOMPARE(criteria, activeCriteria({group(FilterBoolOperator::Or, {is16}), is16}));
 
-    const FilterCondition likeC = condition(FilterColumn::FileName, Op::Like, QStringLiteral("C:%"));
+    const FilterCondition likeC =
+            condition(FilterColumn::FileName, Op::Like, QStringLiteral("C:%"));
     criteria.replaceCondition(likeC);
     QCOMPARE(criteria, activeCriteria({group(FilterBoolOperator::Or, {is16}), is16, likeC}));
 
@@ -474,56 +542,63 @@ void TestFilterCriteria::folderFilterExample_data()
     QTest::addColumn<bool>("directoriesOnly");
     QTest::addColumn<QStringList>("inView");
 
-    const QList<Row> windows{
-        entry(QStringLiteral("C:\\Users\\a.txt"), 32),
-        entry(QStringLiteral("C:\\Users\\b\\c.txt"), 32),
-        entry(QStringLiteral("C:\\Users"), 16),
-        entry(QStringLiteral("C:\\Users\\b"), 17),
-        entry(QStringLiteral("C:\\UsersOld\\d.txt"), 32),
-        entry(QStringLiteral("c:\\users\\e.txt"), 32),
-        entry(QStringLiteral("D:\\x.txt"), 32),
+    const QList<Row> windows {
+            entry(QStringLiteral("C:\\Users\\a.txt"), 32),
+            entry(QStringLiteral("C:\\Users\\b\\c.txt"), 32),
+            entry(QStringLiteral("C:\\Users"), 16),
+            entry(QStringLiteral("C:\\Users\\b"), 17),
+            entry(QStringLiteral("C:\\UsersOld\\d.txt"), 32),
+            entry(QStringLiteral("c:\\users\\e.txt"), 32),
+            entry(QStringLiteral("D:\\x.txt"), 32),
     };
     QTest::newRow("windows") << windows << QStringLiteral("C:\\Users%") << false
-                             << QStringList{QStringLiteral("C:\\Users\\a.txt"), QStringLiteral("C:\\Users\\b\\c.txt"),
-                                            QStringLiteral("C:\\Users"), QStringLiteral("C:\\Users\\b"),
-                                            QStringLiteral("C:\\UsersOld\\d.txt")};
+                             << QStringList {QStringLiteral("C:\\Users\\a.txt"),
+                                             QStringLiteral("C:\\Users\\b\\c.txt"),
+                                             QStringLiteral("C:\\Users"),
+                                             QStringLiteral("C:\\Users\\b"),
+                                             QStringLiteral("C:\\UsersOld\\d.txt")};
     QTest::newRow("windows, folders only") << windows << QStringLiteral("C:\\Users%") << true
-                                           << QStringList{QStringLiteral("C:\\Users")};
+                                           << QStringList {QStringLiteral("C:\\Users")};
     QTest::newRow("windows, drive") << windows << QStringLiteral("C:%") << true
-                                    << QStringList{QStringLiteral("C:\\Users")};
+                                    << QStringList {QStringLiteral("C:\\Users")};
     QTest::newRow("windows, root") << windows << QStringLiteral("%") << false
-                                   << QStringList{QStringLiteral("C:\\Users\\a.txt"), QStringLiteral("C:\\Users\\b\\c.txt"),
-                                                  QStringLiteral("C:\\Users"), QStringLiteral("C:\\Users\\b"),
-                                                  QStringLiteral("C:\\UsersOld\\d.txt"),
-                                                  QStringLiteral("c:\\users\\e.txt"), QStringLiteral("D:\\x.txt")};
+                                   << QStringList {QStringLiteral("C:\\Users\\a.txt"),
+                                                   QStringLiteral("C:\\Users\\b\\c.txt"),
+                                                   QStringLiteral("C:\\Users"),
+                                                   QStringLiteral("C:\\Users\\b"),
+                                                   QStringLiteral("C:\\UsersOld\\d.txt"),
+                                                   QStringLiteral("c:\\users\\e.txt"),
+                                                   QStringLiteral("D:\\x.txt")};
 
-    const QList<Row> posix{
-        entry(QStringLiteral("/home/Users/a.txt"), 32),
-        entry(QStringLiteral("/home/Users/b/c.txt"), 32),
-        entry(QStringLiteral("/home/Users"), 16),
-        entry(QStringLiteral("/home/Users/b"), 17),
-        entry(QStringLiteral("/home/UsersOld/d.txt"), 32),
-        entry(QStringLiteral("/home/users/e.txt"), 32),
-        entry(QStringLiteral("/srv/x.txt"), 32),
+    const QList<Row> posix {
+            entry(QStringLiteral("/home/Users/a.txt"), 32),
+            entry(QStringLiteral("/home/Users/b/c.txt"), 32),
+            entry(QStringLiteral("/home/Users"), 16),
+            entry(QStringLiteral("/home/Users/b"), 17),
+            entry(QStringLiteral("/home/UsersOld/d.txt"), 32),
+            entry(QStringLiteral("/home/users/e.txt"), 32),
+            entry(QStringLiteral("/srv/x.txt"), 32),
     };
     QTest::newRow("posix") << posix << QStringLiteral("/home/Users%") << false
-                           << QStringList{QStringLiteral("/home/Users/a.txt"), QStringLiteral("/home/Users/b/c.txt"),
-                                          QStringLiteral("/home/Users"), QStringLiteral("/home/Users/b"),
-                                          QStringLiteral("/home/UsersOld/d.txt")};
+                           << QStringList {QStringLiteral("/home/Users/a.txt"),
+                                           QStringLiteral("/home/Users/b/c.txt"),
+                                           QStringLiteral("/home/Users"),
+                                           QStringLiteral("/home/Users/b"),
+                                           QStringLiteral("/home/UsersOld/d.txt")};
     QTest::newRow("posix, folders only") << posix << QStringLiteral("/home/Users%") << true
-                                         << QStringList{QStringLiteral("/home/Users")};
-    QTest::newRow("posix, root folder") << posix << QStringLiteral("/%") << true
-                                        << QStringList{QStringLiteral("/home/Users")};
+                                         << QStringList {QStringLiteral("/home/Users")};
+    QTest::newRow("posix, root folder")
+            << posix << QStringLiteral("/%") << true << QStringList {QStringLiteral("/home/Users")};
 
     // Folders with further attribute bits, and unreadable attributes, are not plain folders.
-    const QList<Row> folders{
-        entry(QStringLiteral("C:\\f16"), 16),   entry(QStringLiteral("C:\\f17"), 17),
-        entry(QStringLiteral("C:\\f18"), 18),   entry(QStringLiteral("C:\\f20"), 20),
-        entry(QStringLiteral("C:\\f48"), 48),   entry(QStringLiteral("C:\\f8208"), 8208),
-        entry(QStringLiteral("C:\\f1040"), 1040), entry(QStringLiteral("C:\\gone"), -1),
+    const QList<Row> folders {
+            entry(QStringLiteral("C:\\f16"), 16),     entry(QStringLiteral("C:\\f17"), 17),
+            entry(QStringLiteral("C:\\f18"), 18),     entry(QStringLiteral("C:\\f20"), 20),
+            entry(QStringLiteral("C:\\f48"), 48),     entry(QStringLiteral("C:\\f8208"), 8208),
+            entry(QStringLiteral("C:\\f1040"), 1040), entry(QStringLiteral("C:\\gone"), -1),
     };
-    QTest::newRow("folders only keeps 16 alone") << folders << QStringLiteral("%") << true
-                                                 << QStringList{QStringLiteral("C:\\f16")};
+    QTest::newRow("folders only keeps 16 alone")
+            << folders << QStringLiteral("%") << true << QStringList {QStringLiteral("C:\\f16")};
     QTest::newRow("nothing left") << folders << QStringLiteral("D:%") << false << QStringList();
 }
 
@@ -556,9 +631,9 @@ void TestFilterCriteria::fileNameIsReadWidened()
     QVERIFY(accepts(byName, entry(QString::fromUtf8("C:\\M\xC3\xBCller\\a.txt"), 32)));
     QVERIFY(!accepts(byName, entry(QStringLiteral("C:\\Mller\\a.txt"), 32)));
 
-    const FilterEvaluator byAttributes(activeCriteria(
-        {condition(FilterColumn::Attributes, FilterOperator::Equal, 16),
-         condition(FilterColumn::FileName, FilterOperator::IsNotBlank)}));
+    const FilterEvaluator byAttributes(
+            activeCriteria({condition(FilterColumn::Attributes, FilterOperator::Equal, 16),
+                            condition(FilterColumn::FileName, FilterOperator::IsNotBlank)}));
     QVERIFY(!byAttributes.needsFileName());
     QVERIFY(accepts(byAttributes, entry(QStringLiteral("x"), 16)));
     QVERIFY(!accepts(byAttributes, attributesOnly(16)));

@@ -33,8 +33,8 @@ bool referenceMatch(QStringView text, QStringView pattern)
 // Every string over the alphabet with up to maxLength characters, the empty one first.
 QStringList allStrings(const QString &alphabet, int maxLength)
 {
-    QStringList result{QString()};
-    QStringList previous{QString()};
+    QStringList result {QString()};
+    QStringList previous {QString()};
     for (int length = 1; length <= maxLength; ++length) {
         QStringList current;
         for (const QString &prefix : std::as_const(previous)) {
@@ -84,7 +84,8 @@ void TestLikeMatch::rule_data()
     QTest::newRow("empty pattern, some text") << QStringLiteral("a") << QString() << false;
     QTest::newRow("% matches empty text") << QString() << QStringLiteral("%") << true;
     QTest::newRow("%% does not match empty text") << QString() << QStringLiteral("%%") << false;
-    QTest::newRow("%% matches one character") << QStringLiteral("a") << QStringLiteral("%%") << true;
+    QTest::newRow("%% matches one character")
+            << QStringLiteral("a") << QStringLiteral("%%") << true;
     QTest::newRow("%a against empty text") << QString() << QStringLiteral("%a") << false;
     QTest::newRow("_ against empty text") << QString() << QStringLiteral("_") << false;
     QTest::newRow("ab%% against ab") << QStringLiteral("ab") << QStringLiteral("ab%%") << false;
@@ -93,54 +94,70 @@ void TestLikeMatch::rule_data()
     QTest::newRow("a%%% against a") << QStringLiteral("a") << QStringLiteral("a%%%") << false;
     QTest::newRow("a%%% against ab") << QStringLiteral("ab") << QStringLiteral("a%%%") << true;
     QTest::newRow("%%% against empty text") << QString() << QStringLiteral("%%%") << false;
-    QTest::newRow("inner % matches nothing") << QStringLiteral("ab") << QStringLiteral("a%b") << true;
-    QTest::newRow("inner % matches a run") << QStringLiteral("axxb") << QStringLiteral("a%b") << true;
-    QTest::newRow("inner % at the end of text") << QStringLiteral("ab") << QStringLiteral("ab%b") << false;
+    QTest::newRow("inner % matches nothing")
+            << QStringLiteral("ab") << QStringLiteral("a%b") << true;
+    QTest::newRow("inner % matches a run")
+            << QStringLiteral("axxb") << QStringLiteral("a%b") << true;
+    QTest::newRow("inner % at the end of text")
+            << QStringLiteral("ab") << QStringLiteral("ab%b") << false;
     QTest::newRow("leading %") << QStringLiteral("xyzab") << QStringLiteral("%ab") << true;
-    QTest::newRow("leading % needs the tail") << QStringLiteral("xyzabc") << QStringLiteral("%ab") << false;
-    QTest::newRow("head and tail may not overlap") << QStringLiteral("aba") << QStringLiteral("ab%ba") << false;
-    QTest::newRow("middle run taken leftmost") << QStringLiteral("abcbd") << QStringLiteral("a%b%d") << true;
-    QTest::newRow("middle run needs a later place") << QStringLiteral("aXbYb_c") << QStringLiteral("a%b_c") << true;
+    QTest::newRow("leading % needs the tail")
+            << QStringLiteral("xyzabc") << QStringLiteral("%ab") << false;
+    QTest::newRow("head and tail may not overlap")
+            << QStringLiteral("aba") << QStringLiteral("ab%ba") << false;
+    QTest::newRow("middle run taken leftmost")
+            << QStringLiteral("abcbd") << QStringLiteral("a%b%d") << true;
+    QTest::newRow("middle run needs a later place")
+            << QStringLiteral("aXbYb_c") << QStringLiteral("a%b_c") << true;
     QTest::newRow("repeated runs") << QStringLiteral("aba") << QStringLiteral("%a%a") << true;
-    QTest::newRow("repeated runs, too few") << QStringLiteral("ab") << QStringLiteral("%a%a") << false;
+    QTest::newRow("repeated runs, too few")
+            << QStringLiteral("ab") << QStringLiteral("%a%a") << false;
     QTest::newRow("_ is one character") << QStringLiteral("abc") << QStringLiteral("a_c") << true;
-    QTest::newRow("_ is not zero characters") << QStringLiteral("ac") << QStringLiteral("a_c") << false;
-    QTest::newRow("_ is not two characters") << QStringLiteral("abbc") << QStringLiteral("a_c") << false;
+    QTest::newRow("_ is not zero characters")
+            << QStringLiteral("ac") << QStringLiteral("a_c") << false;
+    QTest::newRow("_ is not two characters")
+            << QStringLiteral("abbc") << QStringLiteral("a_c") << false;
     QTest::newRow("_ is one UTF-16 code unit") << smiley << QStringLiteral("_") << false;
     QTest::newRow("__ takes a surrogate pair") << smiley << QStringLiteral("__") << true;
-    QTest::newRow("no % means whole text") << QStringLiteral("abc") << QStringLiteral("ab") << false;
+    QTest::newRow("no % means whole text")
+            << QStringLiteral("abc") << QStringLiteral("ab") << false;
     QTest::newRow("literal % in text") << QStringLiteral("100%") << QStringLiteral("100%") << true;
 
-    QTest::newRow("case differs") << QStringLiteral("c:\\users\\e.txt") << QStringLiteral("C:\\Users%") << false;
+    QTest::newRow("case differs") << QStringLiteral("c:\\users\\e.txt")
+                                  << QStringLiteral("C:\\Users%") << false;
     QTest::newRow("case differs in the last run")
-        << QStringLiteral("C:\\x\\Users") << QStringLiteral("C:%users") << false;
+            << QStringLiteral("C:\\x\\Users") << QStringLiteral("C:%users") << false;
     QTest::newRow("case differs in a middle run")
-        << QStringLiteral("C:\\x\\Users\\y") << QStringLiteral("C:%users%") << false;
+            << QStringLiteral("C:\\x\\Users\\y") << QStringLiteral("C:%users%") << false;
     QTest::newRow("case differs in a middle run with _")
-        << QStringLiteral("C:\\x\\Users\\y") << QStringLiteral("C:%_SERS%") << false;
+            << QStringLiteral("C:\\x\\Users\\y") << QStringLiteral("C:%_SERS%") << false;
     QTest::newRow("prefix of a longer folder name")
-        << QStringLiteral("C:\\UsersOld\\d.txt") << QStringLiteral("C:\\Users%") << true;
-    QTest::newRow("the folder itself") << QStringLiteral("C:\\Users") << QStringLiteral("C:\\Users%") << true;
+            << QStringLiteral("C:\\UsersOld\\d.txt") << QStringLiteral("C:\\Users%") << true;
+    QTest::newRow("the folder itself")
+            << QStringLiteral("C:\\Users") << QStringLiteral("C:\\Users%") << true;
     QTest::newRow("drive node") << QStringLiteral("C:") << QStringLiteral("C:%") << true;
-    QTest::newRow("posix root node") << QStringLiteral("/home/ann/a.txt") << QStringLiteral("/%") << true;
-    QTest::newRow("posix folder node") << QStringLiteral("/home/ann/a.txt") << QStringLiteral("/home%") << true;
-    QTest::newRow("posix other folder") << QStringLiteral("/srv/a.txt") << QStringLiteral("/home%") << false;
+    QTest::newRow("posix root node")
+            << QStringLiteral("/home/ann/a.txt") << QStringLiteral("/%") << true;
+    QTest::newRow("posix folder node")
+            << QStringLiteral("/home/ann/a.txt") << QStringLiteral("/home%") << true;
+    QTest::newRow("posix other folder")
+            << QStringLiteral("/srv/a.txt") << QStringLiteral("/home%") << false;
 
     // Wildcards that are part of a folder's name.
     QTest::newRow("_ in node text, same name")
-        << QStringLiteral("C:\\my_docs\\f.txt") << QStringLiteral("C:\\my_docs%") << true;
+            << QStringLiteral("C:\\my_docs\\f.txt") << QStringLiteral("C:\\my_docs%") << true;
     QTest::newRow("_ in node text widens")
-        << QStringLiteral("C:\\myXdocs\\f.txt") << QStringLiteral("C:\\my_docs%") << true;
+            << QStringLiteral("C:\\myXdocs\\f.txt") << QStringLiteral("C:\\my_docs%") << true;
     QTest::newRow("_ in node text, one character short")
-        << QStringLiteral("C:\\mydocs\\f.txt") << QStringLiteral("C:\\my_docs%") << false;
+            << QStringLiteral("C:\\mydocs\\f.txt") << QStringLiteral("C:\\my_docs%") << false;
     QTest::newRow("% in node text, same name")
-        << QStringLiteral("C:\\100%\\a.txt") << QStringLiteral("C:\\100%%") << true;
+            << QStringLiteral("C:\\100%\\a.txt") << QStringLiteral("C:\\100%%") << true;
     QTest::newRow("% in node text widens")
-        << QStringLiteral("C:\\100 items\\a.txt") << QStringLiteral("C:\\100%%") << true;
+            << QStringLiteral("C:\\100 items\\a.txt") << QStringLiteral("C:\\100%%") << true;
     QTest::newRow("% in node text, nothing after")
-        << QStringLiteral("C:\\100") << QStringLiteral("C:\\100%%") << false;
+            << QStringLiteral("C:\\100") << QStringLiteral("C:\\100%%") << false;
     QTest::newRow("% in node text, one more character")
-        << QStringLiteral("C:\\1000") << QStringLiteral("C:\\100%%") << true;
+            << QStringLiteral("C:\\1000") << QStringLiteral("C:\\100%%") << true;
 }
 
 void TestLikeMatch::rule()
@@ -177,7 +194,8 @@ void TestLikeMatch::agreesWithRuleOnAllShortStrings()
         const LikePattern pattern(patternText);
         for (const QString &text : texts) {
             if (pattern.matches(text) != referenceMatch(text, patternText))
-                QFAIL(qPrintable(QStringLiteral("text \"%1\", pattern \"%2\"").arg(text, patternText)));
+                QFAIL(qPrintable(
+                        QStringLiteral("text \"%1\", pattern \"%2\"").arg(text, patternText)));
         }
     }
 }
@@ -212,11 +230,13 @@ void TestLikeMatch::manyPercentSignsStayFast_data()
     const QString percents(200, QLatin1Char('%'));
     QTest::newRow("200 % against a long path") << path << percents << true;
     QTest::newRow("folder named of % signs")
-        << path << QStringLiteral("C:\\") + percents + QStringLiteral("\\fold%%") << true;
+            << path << QStringLiteral("C:\\") + percents + QStringLiteral("\\fold%%") << true;
     QTest::newRow("200 % then a missing end") << path << percents + QStringLiteral("x") << false;
     QTest::newRow("200 % around a run, missing end")
-        << path << percents + QStringLiteral("\\folder") + percents + QStringLiteral("x") << false;
-    QTest::newRow("200 % against another drive") << path << QStringLiteral("D:\\") + percents << false;
+            << path << percents + QStringLiteral("\\folder") + percents + QStringLiteral("x")
+            << false;
+    QTest::newRow("200 % against another drive")
+            << path << QStringLiteral("D:\\") + percents << false;
 
     const QString as(4000, QLatin1Char('a'));
     QString runs;
