@@ -1,0 +1,455 @@
+#include "list/ListFileFormat.h"
+
+#include "list/AnsiText.h"
+#include "list/TdxMemData.h"
+#include "platform/AppError.h"
+
+#include <QIODevice>
+#include <QList>
+#include <QtEndian>
+
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace {
+
+constexpr char Signature[] = {'V', 'e', 'r'};
+constexpr qsizetype SignatureSize = sizeof(Signature);
+
+// Type codes of the field descriptors that matter here.
+enum TypeCode : qint16 {
+    TypeString = 1,
+    TypeSmallint = 2,
+    TypeInteger = 3,
+    TypeWord = 4,
+    TypeAutoInc = 12,
+    TypeBlobFirst = 13,
+    TypeMemo = 14,
+    TypeBlobLast = 19,
+    TypeWideString = 20,
+    TypeLargeint = 21,
+    TypeGuid = 22,
+    TypeWideMemo = 25,
+    TypeLongWord = 26,
+    TypeShortint = 27,
+    TypeByte = 28,
+};
+
+enum class Kind { Text, LongData, Fixed };
+
+Kind kindOf(qint16 type)
+{
+    if (type == TypeString || type == TypeWideString || type == TypeGuid)
+        return Kind::Text;
+    if ((type >= TypeBlobFirst && type <= TypeBlobLast) || type == TypeWideMemo)
+        return Kind::LongData;
+    return Kind::Fixed; // every other code, known or not
+}
+
+// How values were laid out by the writer of a file, from its format version.
+enum class Layout {
+    NoSignature, // no flags at all; a text of length 0 or 1 is null
+    Unflagged, // 1.0 to below 1.85: flags on fixed values only
+    Flagged, // 1.85 and above: flags on text and fixed values
+};
+
+Layout layoutFor(double version)
+{
+    if (version == 0.0)
+        return Layout::NoSignature;
+    // Below 1.905 the text size in a descriptor counts a terminator; reading does not use it.
+    return version < 1.85 ? Layout::Unflagged : Layout::Flagged;
+}
+
+enum class Target { None, FileName, Attributes };
+
+struct Descriptor
+{
+    qint32 size = 0;
+    qint16 type = 0;
+    Target target = Target::None;
+};
+
+constexpr qint32 FileNameSize = qint32(AnsiText::MaxStoredBytes);
+constexpr qint32 AttributesSize = 4;
+constexpr char FileNameName[] = "FileName";
+constexpr char AttributesName[] = "Attributes";
+
+Target targetFor(QByteArrayView name)
+{
+    // RecId is given afresh on every load, so a stored RecId column never feeds it.
+    if (name.compare(QByteArrayView(FileNameName), Qt::CaseInsensitive) == 0)
+        return Target::FileName;
+    if (name.compare(QByteArrayView(AttributesName), Qt::CaseInsensitive) == 0)
+        return Target::Attributes;
+    return Target::None;
+}
+
+// FileName takes 8-bit text only; wide text or binary data would not read back as a path.
+bool isEightBitText(qint16 type)
+{
+    return type == TypeString || type == TypeGuid || type == TypeMemo;
+}
+
+// An integer value of a fixed-size field as Attributes keeps it: only integer types, only
+// widths that are whole integers, only values that fit a signed 32-bit number.
+std::optional<qint32> integerValue(qint16 type, QByteArrayView bytes)
+{
+    bool isSigned = true;
+    switch (type) {
+    case TypeSmallint:
+    case TypeInteger:
+    case TypeAutoInc:
+    case TypeLargeint:
+    case TypeShortint:
+        break;
+    case TypeWord:
+    case TypeLongWord:
+    case TypeByte:
+        isSigned = false;
+        break;
+    default:
+        return std::nullopt;
+    }
+    const qsizetype width = bytes.size();
+    if (width != 1 && width != 2 && width != 4 && width != 8)
+        return std::nullopt;
+    quint64 raw = 0;
+    for (qsizetype i = width; i-- > 0;)
+        raw = (raw << 8) | quint8(bytes[i]);
+    qint64 value;
+    if (isSigned && width < 8 && (raw >> (width * 8 - 1)) & 1)
+        value = qint64(raw | (~quint64(0) << (width * 8))); // sign-extend
+    else if (!isSigned && width == 8 && raw > quint64(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    else
+        value = qint64(raw);
+    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(value);
+}
+
+// Bounds-checked little-endian reading; every read either succeeds whole or takes nothing.
+class Reader
+{
+public:
+    explicit Reader(QByteArrayView bytes)
+        : m_bytes(bytes)
+    { }
+
+    qsizetype pos() const { return m_pos; }
+    void seek(qsizetype pos) { m_pos = pos; }
+    bool atEnd() const { return m_pos >= m_bytes.size(); }
+    qsizetype left() const { return m_bytes.size() - m_pos; }
+
+    bool take(qint64 count, QByteArrayView &out)
+    {
+        if (count < 0 || count > left())
+            return false;
+        out = m_bytes.sliced(m_pos, qsizetype(count));
+        m_pos += qsizetype(count);
+        return true;
+    }
+
+    template<typename T>
+    bool number(T &out)
+    {
+        if (left() < qsizetype(sizeof(T)))
+            return false;
+        out = qFromLittleEndian<T>(m_bytes.data() + m_pos);
+        m_pos += sizeof(T);
+        return true;
+    }
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_pos = 0;
+};
+
+// One record's values for the table, in the making.
+struct RecordValues
+{
+    QByteArrayView fileName;
+    qint32 attributes = 0;
+    bool hasFileName = false;
+    bool hasAttributes = false;
+};
+
+class Decoder
+{
+public:
+    Decoder(QByteArrayView bytes, TdxMemData &table)
+        : m_reader(bytes)
+        , m_table(table)
+    { }
+
+    void run()
+    {
+        if (!readHeader() || !readDescriptors())
+            return;
+        readRows();
+    }
+
+private:
+    bool readHeader()
+    {
+        QByteArrayView signature;
+        if (!m_reader.take(SignatureSize, signature))
+            return false;
+        if (signature != QByteArrayView(Signature, SignatureSize)) {
+            // An old writer without signature: the field count starts the file.
+            m_reader.seek(0);
+            m_layout = layoutFor(0.0);
+            return true;
+        }
+        double version = 0;
+        if (!m_reader.number(version))
+            return false;
+        if (!(version >= 1.0)) // also NaN
+            version = 1.0;
+        m_layout = layoutFor(version);
+        return true;
+    }
+
+    bool readDescriptors()
+    {
+        qint32 count = 0;
+        if (!m_reader.number(count))
+            return false;
+        // Nothing is reserved from count: each descriptor takes at least 8 bytes of the file,
+        // so a huge count ends at the end of the file.
+        for (qint32 i = 0; i < count; ++i) {
+            Descriptor descriptor;
+            qint16 nameLength = 0;
+            if (!m_reader.number(descriptor.size) || !m_reader.number(descriptor.type)
+                || !m_reader.number(nameLength))
+                return false;
+            if (nameLength > 255 || nameLength < 0)
+                throw AppError(QStringLiteral("The data is incorrect"));
+            QByteArrayView name;
+            if (!m_reader.take(nameLength, name))
+                return false;
+            const qsizetype nul = name.indexOf('\0');
+            if (nul >= 0)
+                name.truncate(nul);
+            descriptor.target = targetFor(name);
+            m_descriptors.append(descriptor);
+        }
+        return !m_descriptors.isEmpty();
+    }
+
+    void readRows()
+    {
+        while (!m_reader.atEnd()) {
+            const qsizetype start = m_reader.pos();
+            RecordValues values;
+            for (const Descriptor &descriptor : std::as_const(m_descriptors)) {
+                if (!readValue(descriptor, values))
+                    return; // cut or unreadable: this record and everything after it is left out
+            }
+            // Fields of size 0 without flags take no bytes; such records would never end.
+            if (m_reader.pos() == start)
+                return;
+            ListRow *row = m_table.appendLoaded();
+            if (values.hasFileName) {
+                // Only what the field can keep is copied, however long the stored text is.
+                const QByteArrayView text = values.fileName;
+                row->fileName = AnsiText::cutStored(
+                        text.first(qMin(text.size(), AnsiText::MaxStoredBytes + 1)).toByteArray());
+                row->hasFileName = true;
+            }
+            if (values.hasAttributes) {
+                row->attributes = values.attributes;
+                row->hasAttributes = true;
+            }
+        }
+    }
+
+    // Reads one value by its kind and the file's layout. False when the record cannot be
+    // read to its end: the end of the file, a negative length or size.
+    bool readValue(const Descriptor &descriptor, RecordValues &values)
+    {
+        bool present = false;
+        QByteArrayView bytes;
+        switch (kindOf(descriptor.type)) {
+        case Kind::Text:
+            if (m_layout == Layout::Flagged) {
+                quint8 flag = 0;
+                if (!m_reader.number(flag))
+                    return false;
+                if (flag == 1) {
+                    if (!readCounted(bytes))
+                        return false;
+                    present = true;
+                }
+            } else {
+                if (!readCounted(bytes))
+                    return false;
+                present = bytes.size() > 1; // 0 or 1 byte (the terminator alone): no value
+            }
+            break;
+        case Kind::LongData:
+            if (!readCounted(bytes))
+                return false;
+            present = !bytes.isEmpty();
+            break;
+        case Kind::Fixed:
+            present = true;
+            if (m_layout != Layout::NoSignature) {
+                quint8 flag = 0;
+                if (!m_reader.number(flag))
+                    return false;
+                present = flag == 1;
+            }
+            if (!m_reader.take(descriptor.size, bytes)) // a negative size fails here too
+                return false;
+            break;
+        }
+
+        switch (descriptor.target) {
+        case Target::None:
+            break;
+        case Target::FileName:
+            values.hasFileName = present && isEightBitText(descriptor.type);
+            values.fileName = bytes;
+            break;
+        case Target::Attributes: {
+            const std::optional<qint32> value = present && kindOf(descriptor.type) == Kind::Fixed
+                    ? integerValue(descriptor.type, bytes)
+                    : std::nullopt;
+            values.hasAttributes = value.has_value();
+            values.attributes = value.value_or(0);
+            break;
+        }
+        }
+        return true;
+    }
+
+    // A signed 32-bit length and that many bytes. A length beyond the file's end means the
+    // record is cut; a negative one cannot be read past.
+    bool readCounted(QByteArrayView &bytes)
+    {
+        qint32 length = 0;
+        return m_reader.number(length) && m_reader.take(length, bytes);
+    }
+
+    Reader m_reader;
+    TdxMemData &m_table;
+    Layout m_layout = Layout::NoSignature;
+    QList<Descriptor> m_descriptors;
+};
+
+char *put(char *p, const void *data, qsizetype size)
+{
+    std::memcpy(p, data, size_t(size));
+    return p + size;
+}
+
+template<typename T>
+char *putNumber(char *p, T value)
+{
+    qToLittleEndian<T>(value, p);
+    return p + sizeof(T);
+}
+
+char *putDescriptor(char *p, qint32 size, qint16 type, QByteArrayView name)
+{
+    p = putNumber<qint32>(p, size);
+    p = putNumber<qint16>(p, type);
+    p = putNumber<qint16>(p, qint16(name.size() + 1));
+    p = put(p, name.data(), name.size());
+    *p++ = '\0';
+    return p;
+}
+
+constexpr qsizetype HeaderAndDescriptorsSize =
+        SignatureSize + 8 + 4 + (8 + sizeof(FileNameName)) + (8 + sizeof(AttributesName));
+static_assert(HeaderAndDescriptorsSize == 51);
+
+qsizetype storedLength(const ListRow *row)
+{
+    const void *nul = std::memchr(row->fileName.constData(), 0, size_t(row->fileName.size()));
+    return nul ? static_cast<const char *>(nul) - row->fileName.constData() : row->fileName.size();
+}
+
+} // namespace
+
+QByteArray ListFileFormat::encode(const TdxMemData &table)
+{
+    // Sized exactly first, then filled in place: one allocation for any number of rows.
+    qsizetype total = HeaderAndDescriptorsSize;
+    table.rows().forEach([&total](const ListRow *row) {
+        total += 1 + (row->hasFileName ? 4 + storedLength(row) : 0) + 1 + AttributesSize;
+    });
+
+    QByteArray content(total, Qt::Uninitialized);
+    char *p = content.data();
+    p = put(p, Signature, SignatureSize);
+    p = putNumber<quint64>(p, std::bit_cast<quint64>(WrittenVersion));
+    p = putNumber<qint32>(p, 2);
+    p = putDescriptor(p, FileNameSize, TypeString, FileNameName);
+    p = putDescriptor(p, AttributesSize, TypeInteger, AttributesName);
+
+    table.rows().forEach([&p](const ListRow *row) {
+        if (row->hasFileName) {
+            const qsizetype length = storedLength(row);
+            *p++ = 1;
+            p = putNumber<qint32>(p, qint32(length));
+            p = put(p, row->fileName.constData(), length);
+        } else {
+            *p++ = 0;
+        }
+        *p++ = row->hasAttributes ? 1 : 0;
+        p = putNumber<qint32>(p, row->hasAttributes ? row->attributes : 0);
+    });
+    Q_ASSERT(p == content.constData() + content.size());
+    return content;
+}
+
+void ListFileFormat::decode(QByteArrayView bytes, TdxMemData &table)
+{
+    table.beginLoad();
+    try {
+        Decoder(bytes, table).run();
+    } catch (...) {
+        // The views were told a reset is coming; they must get it, with whatever was read.
+        table.endLoad();
+        throw;
+    }
+    table.endLoad();
+}
+
+void ListFileFormat::write(QIODevice &device, QByteArrayView content)
+{
+    qsizetype done = 0;
+    while (done < content.size()) {
+        const qint64 written = device.write(content.data() + done, content.size() - done);
+        if (written <= 0)
+            throw AppError(QStringLiteral("Stream write error"));
+        done += qsizetype(written);
+    }
+}
+
+QByteArray ListFileFormat::readAll(QIODevice &device)
+{
+    const qint64 expected =
+            device.isSequential() ? 0 : qMax<qint64>(0, device.size() - device.pos());
+    QByteArray data;
+    // One byte more than expected shows a file that grew meanwhile without a second read call.
+    data.resize(qsizetype(expected) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == data.size())
+            data.resize(got + qMax<qsizetype>(got / 2, 64 * 1024));
+        const qint64 n = device.read(data.data() + got, data.size() - got);
+        if (n < 0)
+            throw AppError(QStringLiteral("Stream read error"));
+        if (n == 0)
+            break;
+        got += qsizetype(n);
+    }
+    data.truncate(got);
+    return data;
+}

@@ -1,0 +1,31 @@
+// The binary layout of the list file: the list table to bytes and back, on memory and devices.
+// Opening, creating and replacing the file itself is TdxMemData's part (TdxMemDataFile.cpp).
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+class QIODevice;
+class TdxMemData;
+
+namespace ListFileFormat {
+
+// The format version every written file carries.
+constexpr double WrittenVersion = 1.91;
+
+// The whole file content for the table's rows in table order. The table must be active.
+QByteArray encode(const TdxMemData &table);
+
+// Replaces the table's content with the rows in bytes; the table is active afterwards, its
+// first row current. Throws AppError("The data is incorrect") for a field name longer than
+// 255 bytes, leaving the table active and empty. Damaged or cut data ends the rows early.
+void decode(QByteArrayView bytes, TdxMemData &table);
+
+// Writes content in one piece; throws AppError("Stream write error") when the device takes
+// less than all of it.
+void write(QIODevice &device, QByteArrayView content);
+
+// Reads the device to its end; throws AppError("Stream read error") when a read fails.
+QByteArray readAll(QIODevice &device);
+
+} // namespace ListFileFormat
