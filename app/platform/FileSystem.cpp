@@ -1,0 +1,331 @@
+#include "platform/FileSystem.h"
+
+#include <QFile>
+#include <QStringView>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace FileSystem {
+
+#ifdef Q_OS_WIN
+
+namespace {
+
+LPCWSTR wide(const QString &text)
+{
+    return reinterpret_cast<LPCWSTR>(text.utf16());
+}
+
+// The system reads a path up to its first NUL; a path that holds one would name another file.
+bool isPassable(const QString &path, int *error)
+{
+    if (!path.contains(QChar(0)))
+        return true;
+    *error = ERROR_INVALID_NAME;
+    return false;
+}
+
+} // namespace
+
+quint32 GetFileAttributesW(const QString &path, int *error)
+{
+    int dummy = 0;
+    int &failure = error ? *error : dummy;
+    failure = 0;
+    if (!isPassable(path, &failure))
+        return InvalidFileAttributes;
+    const DWORD attributes = ::GetFileAttributesW(wide(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        failure = int(GetLastError());
+    return attributes;
+}
+
+bool isNotFoundFailure(int error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_NOT_READY:
+    case ERROR_BAD_NET_NAME:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+bool targetOpens(const QString &path)
+{
+    const HANDLE handle = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(handle);
+    return true;
+}
+
+} // namespace
+
+FolderLister::~FolderLister()
+{
+    close();
+}
+
+bool FolderLister::open(const QString &folder)
+{
+    close();
+    m_error = 0;
+    m_folderId = {};
+    if (!isPassable(folder, &m_error))
+        return false;
+
+    const QString pattern = folder + QLatin1String("\\*.*");
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileW(wide(pattern), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        m_error = int(GetLastError());
+        return false;
+    }
+
+    // Without its identity the caller could not tell a folder it is already inside.
+    const HANDLE folderHandle =
+            CreateFileW(wide(folder), FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    bool known = false;
+    if (folderHandle != INVALID_HANDLE_VALUE) {
+        known = GetFileInformationByHandle(folderHandle, &info) != FALSE;
+        if (!known)
+            m_error = int(GetLastError());
+        CloseHandle(folderHandle);
+    } else {
+        m_error = int(GetLastError());
+    }
+    if (!known) {
+        FindClose(find);
+        return false;
+    }
+
+    m_folderId = {quint64(info.dwVolumeSerialNumber),
+                  (quint64(info.nFileIndexHigh) << 32) | quint64(info.nFileIndexLow)};
+    m_handle = find;
+    m_pending = QString::fromWCharArray(data.cFileName);
+    m_hasPending = true;
+    return true;
+}
+
+bool FolderLister::next(QString *name)
+{
+    if (!m_handle)
+        return false;
+    for (;;) {
+        QString candidate;
+        if (m_hasPending) {
+            candidate = std::move(m_pending);
+            m_hasPending = false;
+        } else {
+            WIN32_FIND_DATAW data;
+            if (!FindNextFileW(static_cast<HANDLE>(m_handle), &data)) {
+                const DWORD failure = GetLastError();
+                m_error = failure == ERROR_NO_MORE_FILES ? 0 : int(failure);
+                return false;
+            }
+            candidate = QString::fromWCharArray(data.cFileName);
+        }
+        if (candidate == QLatin1String(".") || candidate == QLatin1String(".."))
+            continue;
+        *name = std::move(candidate);
+        return true;
+    }
+}
+
+void FolderLister::close()
+{
+    if (m_handle)
+        FindClose(static_cast<HANDLE>(m_handle));
+    m_handle = nullptr;
+    m_pending.clear();
+    m_hasPending = false;
+}
+
+#else // POSIX
+
+namespace {
+
+bool hasLoneSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// The bytes the system gets for a path. An embedded NUL would cut the path and a lone
+// surrogate is encoded as U+FFFD; either would make the call reach a different file, so such
+// a path fails as an invalid argument.
+bool encodePath(const QString &path, QByteArray *encoded, int *error)
+{
+    if (path.contains(QChar(0)) || hasLoneSurrogate(path)) {
+        *error = EINVAL;
+        return false;
+    }
+    *encoded = QFile::encodeName(path);
+    return true;
+}
+
+// The name is the last component; separators at the end belong to no name, so "/x/.cache/"
+// is as hidden as "/x/.cache".
+bool isHiddenName(QStringView path)
+{
+    while (!path.isEmpty() && path.back() == QLatin1Char('/'))
+        path.chop(1);
+    const QStringView name = path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return name.startsWith(QLatin1Char('.')) && name != QLatin1String(".")
+            && name != QLatin1String("..");
+}
+
+bool targetOpens(const QString &path)
+{
+    QByteArray encoded;
+    int error = 0;
+    if (!encodePath(path, &encoded, &error))
+        return false;
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+quint32 GetFileAttributesW(const QString &path, int *error)
+{
+    int dummy = 0;
+    int &failure = error ? *error : dummy;
+    failure = 0;
+    QByteArray encoded;
+    if (!encodePath(path, &encoded, &failure))
+        return InvalidFileAttributes;
+
+    struct stat info;
+    if (::lstat(encoded.constData(), &info) != 0) {
+        failure = errno;
+        return InvalidFileAttributes;
+    }
+
+    quint32 attributes = 0;
+    if (S_ISDIR(info.st_mode)) {
+        attributes = AttributeDirectory;
+    } else if (S_ISREG(info.st_mode)) {
+        attributes = AttributeArchive;
+    } else if (S_ISLNK(info.st_mode)) {
+        struct stat target;
+        const bool toFolder = ::stat(encoded.constData(), &target) == 0 && S_ISDIR(target.st_mode);
+        attributes = AttributeReparsePoint | (toFolder ? AttributeDirectory : AttributeArchive);
+    } else {
+        attributes = AttributeSystem | AttributeArchive;
+    }
+    if (!(info.st_mode & S_IWUSR))
+        attributes |= AttributeReadOnly;
+    if (isHiddenName(path))
+        attributes |= AttributeHidden;
+    return attributes;
+}
+
+bool isNotFoundFailure(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == EINVAL;
+}
+
+FolderLister::~FolderLister()
+{
+    close();
+}
+
+bool FolderLister::open(const QString &folder)
+{
+    close();
+    m_error = 0;
+    m_folderId = {};
+    QByteArray encoded;
+    if (!encodePath(folder, &encoded, &m_error))
+        return false;
+
+    DIR *dir = ::opendir(encoded.constData());
+    if (!dir) {
+        m_error = errno;
+        return false;
+    }
+    struct stat info;
+    if (::fstat(::dirfd(dir), &info) != 0) {
+        m_error = errno;
+        ::closedir(dir);
+        return false;
+    }
+    m_folderId = {quint64(info.st_dev), quint64(info.st_ino)};
+    m_handle = dir;
+    return true;
+}
+
+bool FolderLister::next(QString *name)
+{
+    if (!m_handle)
+        return false;
+    DIR *dir = static_cast<DIR *>(m_handle);
+    for (;;) {
+        // readdir() reports the end and a failure alike; only errno tells them apart.
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            m_error = errno;
+            return false;
+        }
+        const char *entryName = entry->d_name;
+        if (entryName[0] == '.'
+            && (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
+            continue;
+        *name = QFile::decodeName(entryName);
+        return true;
+    }
+}
+
+void FolderLister::close()
+{
+    if (m_handle)
+        ::closedir(static_cast<DIR *>(m_handle));
+    m_handle = nullptr;
+}
+
+#endif
+
+bool isFolderForIntake(const QString &path)
+{
+    int error = 0;
+    const quint32 attributes = GetFileAttributesW(path, &error);
+    if (attributes == InvalidFileAttributes)
+        return !isNotFoundFailure(error);
+    if (!(attributes & AttributeReparsePoint))
+        return attributes & AttributeDirectory;
+    // A link counts only when its target can be reached now.
+    return (attributes & AttributeDirectory) && targetOpens(path);
+}
+
+} // namespace FileSystem

@@ -1,0 +1,88 @@
+// File attributes, the drop intake's directory test and folder listing.
+//
+// Attributes keep the Windows bit values on every platform, so a stored entry reads the same
+// wherever it was collected. Failures are reported as error numbers: errno on POSIX,
+// GetLastError() on Windows.
+#pragma once
+
+#include <QHashFunctions>
+#include <QString>
+#include <QtGlobal>
+
+namespace FileSystem {
+
+constexpr quint32 AttributeReadOnly = 0x01;
+constexpr quint32 AttributeHidden = 0x02;
+constexpr quint32 AttributeSystem = 0x04;
+constexpr quint32 AttributeDirectory = 0x10;
+constexpr quint32 AttributeArchive = 0x20;
+constexpr quint32 AttributeReparsePoint = 0x400;
+// What the attribute call returns when they cannot be read; stored as -1.
+constexpr quint32 InvalidFileAttributes = 0xFFFFFFFF;
+
+// On POSIX, from lstat (and stat for a link's target): folder 0x10, regular file 0x20, device,
+// FIFO or socket 0x04|0x20, link 0x400 plus 0x10 or 0x20 after its target; 0x01 when the
+// owner may not write, 0x02 when the name begins with "." (but is not "." or "..").
+// A path that the system cannot be given exactly (an embedded NUL, a lone surrogate) fails
+// with EINVAL instead of reaching a different file. *error is 0 on success.
+quint32 GetFileAttributesW(const QString &path, int *error = nullptr);
+
+// The "not found" kind of failure: the path names nothing. Any other failure (access refused,
+// I/O error, a loop of links on the way) leaves open that a folder stands there.
+bool isNotFoundFailure(int error);
+
+// Whether the drop intake lists the path as a folder: a link counts only when its target is a
+// folder that can be opened; a path whose attributes cannot be read counts unless the failure
+// is of the "not found" kind (listing it then decides).
+bool isFolderForIntake(const QString &path);
+
+// Identity of an opened folder (POSIX: device and inode; Windows: volume and file index).
+struct FileId
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    friend bool operator==(const FileId &, const FileId &) = default;
+};
+
+inline size_t qHash(const FileId &id, size_t seed = 0)
+{
+    return qHashMulti(seed, id.device, id.inode);
+}
+
+// Lists the names in one folder, in the order the file system returns them, "." and ".."
+// left out, hidden entries included. Nothing is read about the entries themselves. The
+// folder is closed by close(), by the next open() and on destruction.
+class FolderLister
+{
+public:
+    FolderLister() = default;
+    ~FolderLister();
+
+    FolderLister(const FolderLister &) = delete;
+    FolderLister &operator=(const FolderLister &) = delete;
+
+    // False when the folder cannot be listed; error() then says why.
+    bool open(const QString &folder);
+    // False once no further entry is reported, at the end or on a read error (error() is 0 at
+    // the end). Names are decoded with QFile::decodeName.
+    bool next(QString *name);
+    void close();
+
+    bool isOpen() const { return m_handle != nullptr; }
+    // Identity of the folder actually opened, after following links; valid while open.
+    FileId folderId() const { return m_folderId; }
+    int error() const { return m_error; }
+
+private:
+    void *m_handle = nullptr; // DIR * on POSIX, the find handle on Windows
+    FileId m_folderId;
+    int m_error = 0;
+#ifdef Q_OS_WIN
+    // FindFirstFileW already returns the first entry.
+    QString m_pending;
+    bool m_hasPending = false;
+#endif
+};
+
+} // namespace FileSystem
