@@ -6,11 +6,29 @@
 #include <QApplication>
 #include <QFileInfo>
 
+namespace {
+
+// Handlers guard themselves; this catches whatever one of them let through, so that no error
+// ends the program.
+class TamberlinkApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        bool result = false;
+        Guard::guarded([&] { result = QApplication::notify(receiver, event); });
+        return result;
+    }
+};
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TamberlinkApplication app(argc, argv);
     const QString title = AppTitle::fromProgramFile(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    QApplication::setApplicationDisplayName(QString());
 
     WidgetDialogs dialogs;
     TForm1::Environment environment;
@@ -18,6 +36,7 @@ int main(int argc, char *argv[])
     environment.applicationTitle = title;
     environment.dialogs = &dialogs;
 
+    // Errors while the window is being made show before it does.
     Guard::install(&dialogs, nullptr, title);
     int result = 0;
     {
@@ -25,6 +44,7 @@ int main(int argc, char *argv[])
         Guard::install(&dialogs, &form, title);
         form.show();
         result = QApplication::exec();
+        Guard::install(&dialogs, nullptr, title);
     }
     Guard::uninstall(&dialogs);
     return result;

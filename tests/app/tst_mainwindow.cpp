@@ -109,6 +109,8 @@ void TestMainWindow::controlsAndCaptions()
     FormFixture f;
     TForm1 *form = f.form();
     QCOMPARE(form->windowTitle(), QStringLiteral("Tamberlink"));
+    QCOMPARE(form->windowIcon().availableSizes().size(), 8);
+    QVERIFY(!form->findChild<QPushButton *>(QStringLiteral("Button2"))->icon().isNull());
     QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("Button2"))->text(), QStringLiteral("Clear"));
     QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("Button3"))->text(), QStringLiteral("Export"));
     QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("Button1"))->text(), QStringLiteral("Rename"));
