@@ -1,6 +1,8 @@
 #include "uMain.h"
 
 #include "StatusText.h"
+#include "collect/FolderTree.h"
+#include "collect/FolderTreeModel.h"
 #include "TStatusBar.h"
 #include "list/GridDataController.h"
 #include "list/GridModel.h"
@@ -17,7 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QStandardItemModel>
+#include <QFileInfo>
 #include <QSvgRenderer>
 #include <QTreeView>
 
@@ -77,6 +79,8 @@ TForm1::TForm1(const Environment &environment, QWidget *parent)
     : QWidget(parent)
     , m_environment(environment)
 {
+    // The artwork lives in the static widgets library, where nothing else would keep it.
+    Q_INIT_RESOURCE(tamberlink);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tamberlink"));
     setWindowIcon(renderedIcon(QStringLiteral(":/icons/tamberlink.svg"), {128, 96, 72, 64, 48, 32, 24, 16}));
@@ -130,6 +134,9 @@ void TForm1::createControls()
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox2 = new QCheckBox(QStringLiteral("Show Only Directories"), Panel1);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    // The captions were measured for Tahoma with a tight gap after the box.
+    for (QCheckBox *box : {CheckBox1, CheckBox2})
+        box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 3px; }"));
 
     StatusBar1 = new TStatusBar(this);
 
@@ -139,9 +146,9 @@ void TForm1::createControls()
     cxTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxTreeView1->setSortingEnabled(false);
     cxTreeView1->setUniformRowHeights(true);
-    auto *treeModel = new QStandardItemModel(this);
-    treeModel->appendRow(new QStandardItem(QStringLiteral("Tamberlink")));
-    cxTreeView1->setModel(treeModel);
+    m_tree = new FolderTree(FolderTree::nativeSeparator(), this);
+    m_treeModel = new FolderTreeModel(m_tree, this);
+    cxTreeView1->setModel(m_treeModel);
 
     Splitter1 = new TSplitter(this, [this](int dx) {
         m_treeWidth = qBound(20, m_treeWidth + dx, qMax(20, width() - 60));
@@ -223,7 +230,35 @@ void TForm1::DestroyWindowHandle()
 void TForm1::FormCreate()
 {
     StatusBar1->setPanelText(2, VersionText());
+    const QString path = listFilePath();
+    if (QFileInfo(path).isFile()) {
+        dxMemData1->LoadFromBinaryFile(path);
+        // The walk is not hidden from the grid: it ends with the last row current, which is
+        // where the next entry goes in.
+        dxMemData1->first();
+        while (!dxMemData1->eof()) {
+            AddToTree(dxMemData1->fileNameOfCurrent());
+            dxMemData1->next();
+        }
+    }
     ShowTotals(QString());
+}
+
+void TForm1::SaveListFile()
+{
+    dxMemData1->SaveToBinaryFile(listFilePath());
+}
+
+void TForm1::AddToTree(const QString &path)
+{
+    m_tree->AddToTree(path);
+}
+
+void TForm1::ClearTree()
+{
+    m_tree->ClearTree();
+    // No node stays selected; the filter in force is left alone.
+    cxTreeView1->selectionModel()->clear();
 }
 
 QString TForm1::listFilePath() const
@@ -250,5 +285,6 @@ void TForm1::Button1Click()
 {
     dxMemData1->close();
     dxMemData1->open();
+    ClearTree();
     ShowTotals(QStringLiteral("List Cleared!"));
 }

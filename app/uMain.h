@@ -2,12 +2,16 @@
 // controls to the list, the folder tree and the filter.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
 
 class Dialogs;
+class DropHandle;
+class FolderTree;
+class FolderTreeModel;
 class GridDataController;
 class GridModel;
 class GridView;
@@ -42,6 +46,20 @@ public:
 
     // The list file beside the program.
     QString listFilePath() const;
+    void SaveListFile();
+
+    // Drop intake: WMDropFiles takes in the paths of one drop, AddEntry one path (and, with
+    // CheckBox1, the content of a folder).
+    void WMDropFiles(DropHandle &handle);
+    void AddEntry(const QString &path);
+    // The intake pumps the event queue after an entry once this many milliseconds have passed
+    // since the last pump; 0 pumps after every entry.
+    void setPumpInterval(int milliseconds) { m_pumpIntervalMs = milliseconds; }
+
+    // The folder tree.
+    void AddToTree(const QString &path);
+    void ClearTree();
+    FolderTree *folderTree() const { return m_tree; }
 
     TdxMemData *table() const { return dxMemData1; }
     GridDataController *gridController() const { return m_controller; }
@@ -61,6 +79,9 @@ public Q_SLOTS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void FormCreate();
@@ -69,11 +90,16 @@ private:
     void createControls();
     void layoutControls();
     QFont windowFont() const;
+    struct Descent;
+    void addEntry(const QString &path, Descent &descent);
+    void pumpEvents();
 
     Environment m_environment;
 
     // Components.
     TdxMemData *dxMemData1 = nullptr;
+    FolderTree *m_tree = nullptr;
+    FolderTreeModel *m_treeModel = nullptr;
     GridDataController *m_controller = nullptr;
     GridModel *DataSource1 = nullptr;
 
@@ -91,4 +117,6 @@ private:
     QWidget *cxGrid1 = nullptr;
     GridView *cxGrid1DBTableView1 = nullptr;
     int m_treeWidth = 177;
+    QElapsedTimer m_sinceLastPump;
+    int m_pumpIntervalMs = 5;
 };

@@ -1,0 +1,160 @@
+// Start-up with a list file: the rows come back in file order, the tree is rebuilt, the last
+// row is current; errors show before the window and the window still opens.
+#include "FormFixture.h"
+#include "Unprivileged.h"
+#include "collect/FolderTree.h"
+#include "list/GridDataController.h"
+#include "list/TdxMemData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+QStringList tableNames(TForm1 *form)
+{
+    QStringList result;
+    form->table()->rows().forEach([&](ListRow *row) { result.append(TdxMemData::fileNameText(row)); });
+    return result;
+}
+
+QStringList treeLines(const FolderNode *node, int depth = 0)
+{
+    QStringList lines{QString(depth * 2, QLatin1Char(' ')) + node->text()};
+    for (int i = 0; i < node->childCount(); ++i)
+        lines += treeLines(node->child(i), depth + 1);
+    return lines;
+}
+
+void writeListFile(const QString &path, const QStringList &paths)
+{
+    TdxMemData table;
+    table.open();
+    // Inserting each above the last gives the reverse; insert in reverse to keep the order.
+    for (auto it = paths.crbegin(); it != paths.crend(); ++it)
+        table.insertRecord(table.recordCount() + 1, *it, 32);
+    table.SaveToBinaryFile(path);
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listComesBackWithItsTree();
+    void entriesAfterAStartGoAboveTheLastLoadedRow();
+    void aFolderAtTheListFilePathIsNoListFile();
+    void malformedListFileShowsTheErrorAndOpensEmpty();
+    void unreadableListFileLeavesTheListInactive();
+    void restartBringsBackWhatWasSaved();
+};
+
+void TestStartup::listComesBackWithItsTree()
+{
+    FormFixture f(false);
+    writeListFile(f.filePath(QStringLiteral("Tamberlink.dat")),
+                  {QStringLiteral("/data/c.txt"), QStringLiteral("/data/sub/b.txt"), QStringLiteral("/home/a.txt")});
+    TForm1 *form = f.create();
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QCOMPARE(tableNames(form), QStringList({QStringLiteral("/data/c.txt"), QStringLiteral("/data/sub/b.txt"),
+                                            QStringLiteral("/home/a.txt")}));
+    QCOMPARE(form->table()->currentIndex(), 2);
+    QCOMPARE(form->gridController()->focusedIndex(), 2);
+    QCOMPARE(treeLines(form->folderTree()->root()),
+             QStringList({QStringLiteral("Tamberlink"), QStringLiteral("  /"), QStringLiteral("    data"),
+                          QStringLiteral("      sub"), QStringLiteral("    home")}));
+    QVERIFY(f.panel(0).startsWith(QStringLiteral("Total In View: 3   Selected: ")));
+    QCOMPARE(f.panel(2), QStringLiteral("v0.0.0.2"));
+}
+
+void TestStartup::entriesAfterAStartGoAboveTheLastLoadedRow()
+{
+    FormFixture f(false);
+    writeListFile(f.filePath(QStringLiteral("Tamberlink.dat")), {QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")});
+    TForm1 *form = f.create();
+    form->table()->insertRecord(form->table()->recordCount() + 1, QStringLiteral("D"), 32);
+    QCOMPARE(tableNames(form), QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("A")}));
+    QCOMPARE(form->table()->currentRow()->recId, 4);
+}
+
+void TestStartup::aFolderAtTheListFilePathIsNoListFile()
+{
+    FormFixture f(false);
+    QVERIFY(QDir(f.programDir()).mkdir(QStringLiteral("Tamberlink.dat")));
+    TForm1 *form = f.create();
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QVERIFY(!form->table()->active());
+}
+
+void TestStartup::malformedListFileShowsTheErrorAndOpensEmpty()
+{
+    FormFixture f(false);
+    // A descriptor whose name is 256 bytes long.
+    QByteArray bytes("Ver");
+    const double version = 1.91;
+    bytes.append(reinterpret_cast<const char *>(&version), 8);
+    bytes.append("\x01\x00\x00\x00", 4);               // one descriptor
+    bytes.append("\x00\x04\x00\x00\x01\x00", 6);       // size 1024, type 1
+    bytes.append("\x01\x01", 2);                       // name length 257
+    bytes.append(QByteArray(257, 'n'));
+    QFile file(f.filePath(QStringLiteral("Tamberlink.dat")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    TForm1 *form = f.create();
+    QCOMPARE(f.dialogs.errors(), QStringList{QStringLiteral("The data is incorrect.")});
+    QCOMPARE(f.dialogs.shown.constFirst().caption, QStringLiteral("Tamberlink"));
+    QVERIFY(form->table()->active());
+    QCOMPARE(form->table()->recordCount(), 0);
+    QCOMPARE(form->folderTree()->root()->childCount(), 0);
+    QCOMPARE(f.panel(0), QString()); // the rest of the start-up was skipped
+    QCOMPARE(f.panel(2), QStringLiteral("v0.0.0.2"));
+}
+
+void TestStartup::unreadableListFileLeavesTheListInactive()
+{
+#ifdef Q_OS_UNIX
+    FormFixture f(false);
+    const QString path = f.filePath(QStringLiteral("Tamberlink.dat"));
+    writeListFile(path, {QStringLiteral("/a")});
+    QFile::setPermissions(f.programDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                              | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    QFile::setPermissions(path, QFile::Permissions());
+    TForm1 *form = nullptr;
+    {
+        Unprivileged user;
+        if (!user.ok())
+            QSKIP("cannot take an ordinary user's ids here");
+        form = f.create();
+    }
+    QCOMPARE(f.dialogs.errors(),
+             QStringList{QStringLiteral("Cannot open file \"%1\". Permission denied.").arg(QDir::toNativeSeparators(path))});
+    QVERIFY(!form->table()->active());
+    QCOMPARE(f.panel(0), QString());
+#else
+    QSKIP("POSIX permissions");
+#endif
+}
+
+void TestStartup::restartBringsBackWhatWasSaved()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->table()->open();
+    for (const char *path : {"/x/1", "/x/2", "/y/3"})
+        form->table()->insertRecord(form->table()->recordCount() + 1, QString::fromLatin1(path), 32);
+    form->SaveListFile();
+    const QStringList before = tableNames(form);
+    f.destroy();
+    form = f.create();
+    QCOMPARE(tableNames(form), before);
+    // The tree is rebuilt in table order, newest entry first.
+    QCOMPARE(treeLines(form->folderTree()->root()),
+             QStringList({QStringLiteral("Tamberlink"), QStringLiteral("  /"), QStringLiteral("    y"), QStringLiteral("    x")}));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
