@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void totalsText();
     void versionText();
     void clearEmptiesTheListAndSaysSo();
+    void clearEmptiesTheTreeToItsRoot();
     void deleteQuestions_data();
     void deleteQuestions();
     void navigatorStates();
@@ -199,6 +201,29 @@ void TestMainWindow::clearEmptiesTheListAndSaysSo()
     addRows(form, {QStringLiteral("/x")});
     QCOMPARE(form->table()->currentRow()->recId, 1);
     QVERIFY(!QFile::exists(f.filePath(QStringLiteral("Tamberlink.dat"))));
+}
+
+void TestMainWindow::clearEmptiesTheTreeToItsRoot()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    addRows(form, {QStringLiteral("/a/b/c.txt"), QStringLiteral("/d/e.txt")});
+    form->AddToTree(QStringLiteral("/a/b/c.txt"));
+    form->AddToTree(QStringLiteral("/d/e.txt"));
+    auto *tree = form->findChild<QTreeView *>(QStringLiteral("cxTreeView1"));
+    auto *model = tree->model();
+    const QModelIndex root = model->index(0, 0);
+    QCOMPARE(model->data(root).toString(), QStringLiteral("Tamberlink"));
+    QCOMPARE(model->rowCount(root), 1); // "/"
+    tree->setCurrentIndex(model->index(0, 0, model->index(0, 0, root)));
+    QVERIFY(tree->selectionModel()->hasSelection());
+    form->Button1Click();
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->rowCount(model->index(0, 0)), 0);
+    QVERIFY(!tree->selectionModel()->hasSelection());
+    // The next path builds its branch under the root again.
+    form->AddToTree(QStringLiteral("/z/y.txt"));
+    QCOMPARE(model->rowCount(model->index(0, 0)), 1);
 }
 
 void TestMainWindow::deleteQuestions_data()
