@@ -247,6 +247,7 @@ void TForm1::FormCreate()
 void TForm1::SaveListFile()
 {
     dxMemData1->SaveToBinaryFile(listFilePath());
+    Q_EMIT listFileSaved();
 }
 
 void TForm1::AddToTree(const QString &path)

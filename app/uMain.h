@@ -56,8 +56,8 @@ public:
     // since the last pump; 0 pumps after every entry.
     void setPumpInterval(int milliseconds) { m_pumpIntervalMs = milliseconds; }
 
-    // The folder tree.
-    void AddToTree(const QString &path);
+    // The folder tree. Virtual so that tests can make it fail.
+    virtual void AddToTree(const QString &path);
     void ClearTree();
     FolderTree *folderTree() const { return m_tree; }
 
@@ -72,6 +72,10 @@ public:
     QVariant MyFilterValue;
     QPoint FDragStartPos;
     qint32 FTotalFilesAdded = 0;
+
+Q_SIGNALS:
+    // The list file was written (at the end of a drop).
+    void listFileSaved();
 
 public Q_SLOTS:
     void Button1Click();

@@ -153,6 +153,9 @@ void TForm1::pumpEvents()
     // milliseconds keeps input and further drops just as prompt.
     if (m_pumpIntervalMs > 0 && m_sinceLastPump.isValid() && m_sinceLastPump.elapsed() < m_pumpIntervalMs)
         return;
+    // Posted events first: a nested processEvents() of the event dispatcher leaves events that
+    // were already queued (a drop, a click) until something new is posted.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     m_sinceLastPump.start();
 }

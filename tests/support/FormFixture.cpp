@@ -16,14 +16,24 @@ FormFixture::~FormFixture()
     Guard::uninstall(&dialogs);
 }
 
-TForm1 *FormFixture::create()
+TForm1::Environment FormFixture::environment()
 {
     TForm1::Environment environment;
     environment.programDir = m_dir.path();
     environment.applicationTitle = QStringLiteral("Tamberlink");
     environment.dialogs = &dialogs;
-    m_form = std::make_unique<TForm1>(environment);
+    return environment;
+}
+
+void FormFixture::adopt(std::unique_ptr<TForm1> form)
+{
+    m_form = std::move(form);
     Guard::install(&dialogs, m_form.get(), QStringLiteral("Tamberlink"));
+}
+
+TForm1 *FormFixture::create()
+{
+    adopt(std::make_unique<TForm1>(environment()));
     return m_form.get();
 }
 

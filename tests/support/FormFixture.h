@@ -18,6 +18,15 @@ public:
     QString programDir() const { return m_dir.path(); }
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
     TForm1 *create();
+    // Creates a window of a class derived from TForm1 (to make a step fail).
+    template<typename Form>
+    Form *createAs()
+    {
+        auto form = std::make_unique<Form>(environment());
+        Form *result = form.get();
+        adopt(std::move(form));
+        return result;
+    }
     TForm1 *form() const { return m_form.get(); }
     void destroy();
 
@@ -27,6 +36,9 @@ public:
     ScriptedDialogs dialogs;
 
 private:
+    TForm1::Environment environment();
+    void adopt(std::unique_ptr<TForm1> form);
+
     QTemporaryDir m_dir;
     std::unique_ptr<TForm1> m_form;
 };
