@@ -1,5 +1,8 @@
 #include "platform/Dialogs.h"
 
+#include "filter/FilterBuilderDialog.h"
+#include "filter/FilterCriteria.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -33,4 +36,13 @@ QString WidgetDialogs::getOpenFileName(QWidget *parent, const QString &title, co
                                        const QString &filter)
 {
     return QFileDialog::getOpenFileName(parent, title, initialDir, filter);
+}
+
+bool WidgetDialogs::editFilter(QWidget *parent, FilterCriteria &criteria)
+{
+    FilterBuilderDialog dialog(criteria, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    criteria = dialog.criteria();
+    return true;
 }

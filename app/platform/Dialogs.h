@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class FilterCriteria;
 class QWidget;
 
 class Dialogs
@@ -21,6 +22,9 @@ public:
                                     const QString &filter, const QString &defaultSuffix) = 0;
     virtual QString getOpenFileName(QWidget *parent, const QString &title, const QString &initialDir,
                                     const QString &filter) = 0;
+    // The grid's filter builder, editing criteria in place; false when the user cancelled
+    // (criteria are then unchanged).
+    virtual bool editFilter(QWidget *parent, FilterCriteria &criteria) = 0;
 };
 
 // The real boxes and dialogs.
@@ -33,4 +37,5 @@ public:
                             const QString &filter, const QString &defaultSuffix) override;
     QString getOpenFileName(QWidget *parent, const QString &title, const QString &initialDir,
                             const QString &filter) override;
+    bool editFilter(QWidget *parent, FilterCriteria &criteria) override;
 };

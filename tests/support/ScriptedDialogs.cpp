@@ -62,3 +62,12 @@ QString ScriptedDialogs::getOpenFileName(QWidget *, const QString &title, const 
     }
     return fileAnswers.dequeue();
 }
+
+bool ScriptedDialogs::editFilter(QWidget *, FilterCriteria &criteria)
+{
+    shown.append({QStringLiteral("filter"), QString(), criteria.text()});
+    if (filterAnswers.isEmpty())
+        return false;
+    criteria = filterAnswers.dequeue();
+    return true;
+}

@@ -1,6 +1,7 @@
 // Answers the program's questions and dialogs from a queue, and records what was shown.
 #pragma once
 
+#include "filter/FilterCriteria.h"
 #include "platform/Dialogs.h"
 
 #include <QQueue>
@@ -21,6 +22,8 @@ public:
     QQueue<bool> confirmAnswers;
     // Paths for the next file dialogs; an empty string cancels.
     QQueue<QString> fileAnswers;
+    // Filters the builder "returns" next; an empty queue cancels.
+    QQueue<FilterCriteria> filterAnswers;
     QList<Shown> shown;
     int unexpected = 0;
 
@@ -34,4 +37,5 @@ public:
                             const QString &filter, const QString &defaultSuffix) override;
     QString getOpenFileName(QWidget *parent, const QString &title, const QString &initialDir,
                             const QString &filter) override;
+    bool editFilter(QWidget *parent, FilterCriteria &criteria) override;
 };

@@ -1,0 +1,8 @@
+#include "filter/FilterBuilderDialog.h"
+
+FilterBuilderDialog::FilterBuilderDialog(const FilterCriteria &criteria, QWidget *parent)
+    : QDialog(parent)
+    , m_criteria(criteria)
+{
+    setObjectName(QStringLiteral("FilterBuilderDialog"));
+}
