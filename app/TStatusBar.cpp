@@ -1,5 +1,7 @@
 #include "TStatusBar.h"
 
+#include "StatusText.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -12,12 +14,39 @@ TStatusBar::TStatusBar(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QString TStatusBar::panelText(int panel) const
+{
+    if (panel == 0 && m_totals)
+        return StatusText::totals(m_totals->inView, m_totals->selected, m_totals->message);
+    return m_texts.value(panel);
+}
+
 void TStatusBar::setPanelText(int panel, const QString &text)
 {
-    if (panel < 0 || panel >= PanelCount || m_texts[panel] == text)
+    if (panel < 0 || panel >= PanelCount)
+        return;
+    if (panel == 0)
+        m_totals.reset();
+    if (m_texts[panel] == text)
         return;
     m_texts[panel] = text;
-    update(panelRect(panel));
+    schedulePaint();
+}
+
+void TStatusBar::setTotals(int inView, int selected, const QString &message)
+{
+    if (m_totals && m_totals->inView == inView && m_totals->selected == selected && m_totals->message == message)
+        return;
+    m_totals = Totals{inView, selected, message};
+    schedulePaint();
+}
+
+void TStatusBar::schedulePaint()
+{
+    if (m_paintPending)
+        return;
+    m_paintPending = true;
+    update();
 }
 
 QRect TStatusBar::panelRect(int panel) const
@@ -36,6 +65,9 @@ QSize TStatusBar::sizeHint() const
 
 void TStatusBar::paintEvent(QPaintEvent *)
 {
+    m_paintPending = false;
+    if (m_totals)
+        m_texts[0] = panelText(0);
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
     for (int i = 0; i < PanelCount; ++i) {

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class TStatusBar : public QWidget
 {
     Q_OBJECT
@@ -15,10 +17,11 @@ public:
     // Declared widths; the last panel's has no effect.
     static constexpr int PanelWidths[PanelCount] = {250, 250, 50};
 
-    QString panelText(int panel) const { return m_texts.value(panel); }
-    // Only stores the text and schedules a repaint of that panel: cheap enough to call for
-    // every entry of a drop.
+    QString panelText(int panel) const;
     void setPanelText(int panel, const QString &text);
+    // Panel 0's totals line; the text is made when it is read or painted, so that a drop can
+    // report every entry without building a string nobody sees.
+    void setTotals(int inView, int selected, const QString &message);
     QRect panelRect(int panel) const;
 
     QSize sizeHint() const override;
@@ -27,5 +30,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void schedulePaint();
+
     QStringList m_texts;
+    struct Totals
+    {
+        int inView = 0;
+        int selected = 0;
+        QString message;
+    };
+    std::optional<Totals> m_totals; // panel 0 shows these while set
+    bool m_paintPending = false;
 };

@@ -274,7 +274,7 @@ QString TForm1::VersionText()
 
 void TForm1::ShowTotals(const QString &message)
 {
-    StatusBar1->setPanelText(0, StatusText::totals(m_controller->rowCount(), m_controller->selectedCount(), message));
+    StatusBar1->setTotals(m_controller->rowCount(), m_controller->selectedCount(), message);
 }
 
 void TForm1::cxGrid1DBTableView1SelectionChanged()

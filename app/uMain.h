@@ -10,6 +10,9 @@
 
 class Dialogs;
 class DropHandle;
+namespace FileSystem {
+class FolderLister;
+}
 class FolderTree;
 class FolderTreeModel;
 class GridDataController;
@@ -95,7 +98,7 @@ private:
     void layoutControls();
     QFont windowFont() const;
     struct Descent;
-    void addEntry(const QString &path, Descent &descent);
+    void addEntry(const QString &path, Descent &descent, const FileSystem::FolderLister *listing = nullptr);
     void pumpEvents();
 
     Environment m_environment;

@@ -106,12 +106,13 @@ void TForm1::AddEntry(const QString &path)
     addEntry(path, descent);
 }
 
-void TForm1::addEntry(const QString &path, Descent &descent)
+void TForm1::addEntry(const QString &path, Descent &descent, const FileSystem::FolderLister *listing)
 {
     if (!dxMemData1->active())
         dxMemData1->open();
     int error = 0;
-    const quint32 attributes = FileSystem::GetFileAttributesW(path, &error);
+    // An entry of a folder being listed is read relative to that folder.
+    const quint32 attributes = listing ? listing->entryAttributes(&error) : FileSystem::GetFileAttributesW(path, &error);
     dxMemData1->insertRecord(dxMemData1->recordCount() + 1, path, qint32(attributes));
     AddToTree(path);
     ++FTotalFilesAdded;
@@ -139,7 +140,7 @@ void TForm1::addEntry(const QString &path, Descent &descent)
     QString name;
     try {
         while (lister.next(&name))
-            addEntry(prefix + name, descent);
+            addEntry(prefix + name, descent, &lister);
     } catch (...) {
         descent.folders.pop_back();
         throw;

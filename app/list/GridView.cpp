@@ -47,9 +47,7 @@ GridView::GridView(GridModel *model, Dialogs *dialogs, QWidget *parent)
         const int inserted = last - first + 1;
         if (m_anchor >= first)
             m_anchor += inserted;
-        updateScrollBar();
-        if (first < topRow() + visibleRowCount() + 1)
-            viewport()->update();
+        scheduleSync();
     });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         m_pendingRow = nullptr;
@@ -58,7 +56,7 @@ GridView::GridView(GridModel *model, Dialogs *dialogs, QWidget *parent)
         viewport()->update();
     });
     connect(controller(), &GridDataController::focusChanged, this, &GridView::focusChanged);
-    connect(controller(), &GridDataController::selectionChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(controller(), &GridDataController::selectionChanged, this, &GridView::scheduleSync);
 
     updateGeometries();
 }
@@ -95,6 +93,7 @@ void GridView::scrollToRow(int displayRow)
 {
     if (displayRow < 0)
         return;
+    updateScrollBar();
     if (displayRow < topRow())
         verticalScrollBar()->setValue(displayRow);
     else if (displayRow >= topRow() + visibleRowCount())
@@ -477,8 +476,27 @@ void GridView::deleteSelection()
 
 void GridView::focusChanged()
 {
-    const int focused = controller()->focusedIndex();
-    if (focused >= 0 && !controller()->table()->rows().isEmpty())
-        scrollToRow(focused);
+    m_scrollToFocus = true;
+    scheduleSync();
+}
+
+void GridView::scheduleSync()
+{
+    // Rows arrive one by one during a drop: the scroll bar and the scroll position follow
+    // once per pass of the event loop, not once per row.
+    if (m_syncPending)
+        return;
+    m_syncPending = true;
+    QMetaObject::invokeMethod(this, &GridView::sync, Qt::QueuedConnection);
+}
+
+void GridView::sync()
+{
+    m_syncPending = false;
+    updateScrollBar();
+    if (m_scrollToFocus) {
+        m_scrollToFocus = false;
+        scrollToRow(controller()->focusedIndex());
+    }
     viewport()->update();
 }

@@ -71,6 +71,8 @@ private:
     void moveFocusTo(int displayRow, Qt::KeyboardModifiers modifiers);
     void pressOnRow(int displayRow, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void focusChanged();
+    void scheduleSync();
+    void sync();
     int visibleRowCount() const; // rows that fit wholly
 
     GridModel *m_model;
@@ -82,4 +84,6 @@ private:
     bool m_pendingToggle = false;
     bool m_fitting = false;
     bool m_columnsSized = false;
+    bool m_syncPending = false;
+    bool m_scrollToFocus = false;
 };

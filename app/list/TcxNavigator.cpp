@@ -185,6 +185,13 @@ void TcxNavigator::updateButtons()
     enabled[SaveBookmark] = active && focused >= 0;
     enabled[GotoBookmark] = active && m_bookmark != 0;
     enabled[Filter] = true;
+    quint32 mask = 0;
+    for (int i = 0; i < ButtonCount; ++i)
+        mask |= enabled[i] ? 1u << i : 0u;
+    // Called for every row a drop adds: touch the buttons only when something changed.
+    if (mask == m_enabledMask)
+        return;
+    m_enabledMask = mask;
     for (int i = 0; i < ButtonCount; ++i)
         m_buttons[i]->setEnabled(enabled[i]);
 }

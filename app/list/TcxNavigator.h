@@ -56,4 +56,5 @@ private:
     Dialogs *m_dialogs;
     QList<QToolButton *> m_buttons;
     qint32 m_bookmark = 0; // RecId of the bookmarked row; 0 when none
+    quint32 m_enabledMask = ~0u;
 };

@@ -122,6 +122,7 @@ bool FolderLister::open(const QString &folder)
     m_folderId = {quint64(info.dwVolumeSerialNumber),
                   (quint64(info.nFileIndexHigh) << 32) | quint64(info.nFileIndexLow)};
     m_handle = find;
+    m_folder = folder;
     m_pending = QString::fromWCharArray(data.cFileName);
     m_hasPending = true;
     return true;
@@ -147,9 +148,15 @@ bool FolderLister::next(QString *name)
         }
         if (candidate == QLatin1String(".") || candidate == QLatin1String(".."))
             continue;
+        m_lastName = candidate;
         *name = std::move(candidate);
         return true;
     }
+}
+
+quint32 FolderLister::entryAttributes(int *error) const
+{
+    return GetFileAttributesW(m_folder + QLatin1Char('\\') + m_lastName, error);
 }
 
 void FolderLister::close()
@@ -201,6 +208,33 @@ bool isHiddenName(QStringView path)
             && name != QLatin1String("..");
 }
 
+// The attribute bits of name, relative to the folder descriptor (AT_FDCWD: the path itself).
+quint32 attributesAt(int folder, const char *name, bool hidden, int *failure)
+{
+    struct stat info;
+    if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        *failure = errno;
+        return InvalidFileAttributes;
+    }
+    quint32 attributes = 0;
+    if (S_ISDIR(info.st_mode)) {
+        attributes = AttributeDirectory;
+    } else if (S_ISREG(info.st_mode)) {
+        attributes = AttributeArchive;
+    } else if (S_ISLNK(info.st_mode)) {
+        struct stat target;
+        const bool toFolder = ::fstatat(folder, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        attributes = AttributeReparsePoint | (toFolder ? AttributeDirectory : AttributeArchive);
+    } else {
+        attributes = AttributeSystem | AttributeArchive;
+    }
+    if (!(info.st_mode & S_IWUSR))
+        attributes |= AttributeReadOnly;
+    if (hidden)
+        attributes |= AttributeHidden;
+    return attributes;
+}
+
 bool targetOpens(const QString &path)
 {
     QByteArray encoded;
@@ -225,29 +259,7 @@ quint32 GetFileAttributesW(const QString &path, int *error)
     if (!encodePath(path, &encoded, &failure))
         return InvalidFileAttributes;
 
-    struct stat info;
-    if (::lstat(encoded.constData(), &info) != 0) {
-        failure = errno;
-        return InvalidFileAttributes;
-    }
-
-    quint32 attributes = 0;
-    if (S_ISDIR(info.st_mode)) {
-        attributes = AttributeDirectory;
-    } else if (S_ISREG(info.st_mode)) {
-        attributes = AttributeArchive;
-    } else if (S_ISLNK(info.st_mode)) {
-        struct stat target;
-        const bool toFolder = ::stat(encoded.constData(), &target) == 0 && S_ISDIR(target.st_mode);
-        attributes = AttributeReparsePoint | (toFolder ? AttributeDirectory : AttributeArchive);
-    } else {
-        attributes = AttributeSystem | AttributeArchive;
-    }
-    if (!(info.st_mode & S_IWUSR))
-        attributes |= AttributeReadOnly;
-    if (isHiddenName(path))
-        attributes |= AttributeHidden;
-    return attributes;
+    return attributesAt(AT_FDCWD, encoded.constData(), isHiddenName(path), &failure);
 }
 
 bool isNotFoundFailure(int error)
@@ -282,6 +294,7 @@ bool FolderLister::open(const QString &folder)
     }
     m_folderId = {quint64(info.st_dev), quint64(info.st_ino)};
     m_handle = dir;
+    m_folder = folder;
     return true;
 }
 
@@ -303,8 +316,25 @@ bool FolderLister::next(QString *name)
             && (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
             continue;
         *name = QFile::decodeName(entryName);
+        m_lastName = *name;
+        m_lastNameBytes = entryName;
         return true;
     }
+}
+
+quint32 FolderLister::entryAttributes(int *error) const
+{
+    int dummy = 0;
+    int &failure = error ? *error : dummy;
+    failure = 0;
+    if (!m_handle || !m_lastNameBytes)
+        return InvalidFileAttributes;
+    // A name that is not UTF-8 was decoded with replacements, so the path made from it names
+    // something else: that path decides, as it does for every later use of the entry.
+    if (!QUtf8StringView(m_lastNameBytes).isValidUtf8())
+        return GetFileAttributesW(m_folder + QLatin1Char('/') + m_lastName, &failure);
+    const bool hidden = m_lastNameBytes[0] == '.';
+    return attributesAt(::dirfd(static_cast<DIR *>(m_handle)), m_lastNameBytes, hidden, &failure);
 }
 
 void FolderLister::close()
@@ -312,6 +342,7 @@ void FolderLister::close()
     if (m_handle)
         ::closedir(static_cast<DIR *>(m_handle));
     m_handle = nullptr;
+    m_lastNameBytes = nullptr;
 }
 
 #endif

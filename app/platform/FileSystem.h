@@ -69,6 +69,11 @@ public:
     bool next(QString *name);
     void close();
 
+    // Attributes of the entry that next() returned last, as GetFileAttributesW gives them for
+    // the folder's path, a separator and the name; read relative to the open folder where the
+    // system allows it, so that deep folders cost no path walk per entry.
+    quint32 entryAttributes(int *error = nullptr) const;
+
     bool isOpen() const { return m_handle != nullptr; }
     // Identity of the folder actually opened, after following links; valid while open.
     FileId folderId() const { return m_folderId; }
@@ -76,6 +81,11 @@ public:
 
 private:
     void *m_handle = nullptr; // DIR * on POSIX, the find handle on Windows
+    QString m_folder;
+    QString m_lastName;
+#ifndef Q_OS_WIN
+    const char *m_lastNameBytes = nullptr; // valid until the next readdir
+#endif
     FileId m_folderId;
     int m_error = 0;
 #ifdef Q_OS_WIN
