@@ -131,6 +131,7 @@ private slots:
     void folderIdentity();
     void rootFolder();
     void closesFolder();
+    void entryAttributesMatchThePath();
 
 private:
     QString at(const QString &relative) const { return m_root + QLatin1Char('/') + relative; }
@@ -519,6 +520,28 @@ void TestFileSystem::closesFolder()
 }
 
 #endif
+
+void TestFileSystem::entryAttributesMatchThePath()
+{
+    // Attributes read relative to the open folder are the ones its path gives, for every
+    // kind of entry the fixture holds (links, FIFOs, hidden and read-only entries, ...).
+    for (const QString &folder : {m_root, at(QStringLiteral("content"))}) {
+        FileSystem::FolderLister lister;
+        QVERIFY(lister.open(folder));
+        QString name;
+        int seen = 0;
+        while (lister.next(&name)) {
+            int relativeError = -1;
+            int pathError = -1;
+            const quint32 relative = lister.entryAttributes(&relativeError);
+            const quint32 byPath = FileSystem::GetFileAttributesW(folder + QLatin1Char('/') + name, &pathError);
+            QVERIFY2(relative == byPath, qPrintable(name));
+            QCOMPARE(relativeError == 0, pathError == 0);
+            ++seen;
+        }
+        QVERIFY(seen > 0);
+    }
+}
 
 QTEST_MAIN(TestFileSystem)
 #include "tst_filesystem.moc"
