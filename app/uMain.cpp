@@ -161,6 +161,10 @@ void TForm1::createControls()
     cxNavigator1 = new TcxNavigator(cxGrid1DBTableView1, m_environment.dialogs, this);
 
     connect(Button2, &QPushButton::clicked, this, [this] { Guard::guarded([this] { Button1Click(); }); });
+    connect(CheckBox2, &QCheckBox::clicked, this, [this] { Guard::guarded([this] { CheckBox2Click(); }); });
+    // A click anywhere in the tree (on a node, beside it, on an expander) re-applies the
+    // selected node's folder; moving the selection with the keys does not.
+    cxTreeView1->viewport()->installEventFilter(this);
     connect(m_controller, &GridDataController::selectionChanged, this,
             [this] { Guard::guarded([this] { cxGrid1DBTableView1SelectionChanged(); }); });
 
@@ -175,6 +179,17 @@ void TForm1::createControls()
     cxGrid1DBTableView1->setFocus();
 
     layoutControls();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cxTreeView1->viewport() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        // After the tree has handled the release, so that its selection is final.
+        QMetaObject::invokeMethod(
+            this, [this] { Guard::guarded([this] { cxTreeView1Click(); }); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)
@@ -241,7 +256,8 @@ void TForm1::FormCreate()
             dxMemData1->next();
         }
     }
-    ShowTotals(QString());
+    // The match-all filter; it also fills the totals.
+    SetFilterValue(QStringLiteral("%"));
 }
 
 void TForm1::SaveListFile()

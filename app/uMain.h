@@ -59,6 +59,9 @@ public:
     // since the last pump; 0 pumps after every entry.
     void setPumpInterval(int milliseconds) { m_pumpIntervalMs = milliseconds; }
 
+    // The view filter: a folder of the tree narrows the grid to the entries below it.
+    void SetFilterValue(const QVariant &Value);
+
     // The folder tree. Virtual so that tests can make it fail.
     virtual void AddToTree(const QString &path);
     void ClearTree();
@@ -82,9 +85,12 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void Button1Click();
+    void cxTreeView1Click();
+    void CheckBox2Click();
     void cxGrid1DBTableView1SelectionChanged();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;

@@ -38,6 +38,19 @@ int GridDataController::displayIndexOf(const ListRow *row) const
     return m_table->rows().inViewRank(row);
 }
 
+void GridDataController::setFilter(const FilterCriteria &criteria)
+{
+    m_criteria = criteria;
+    // Compiled once per change (LIKE patterns included), then asked for every row.
+    auto evaluator = std::make_shared<const FilterEvaluator>(criteria);
+    if (evaluator->passesAll())
+        m_filter = nullptr;
+    else
+        m_filter = [evaluator](const ListRow &row) { return evaluator->accepts(row); };
+    refilter();
+    Q_EMIT filterChanged();
+}
+
 void GridDataController::setRowFilter(RowFilter filter)
 {
     m_filter = std::move(filter);

@@ -6,12 +6,14 @@
 // and a reset of the table; an insert costs logarithmic time.
 #pragma once
 
+#include "filter/FilterCriteria.h"
 #include "list/ListRow.h"
 
 #include <QList>
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TdxMemData;
@@ -34,8 +36,13 @@ public:
     ListRow *rowAt(int displayIndex) const;
     int displayIndexOf(const ListRow *row) const; // -1 when the row is not in view
 
+    // The view's filter conditions (the filter bar shows them). Rows that fail them leave the
+    // view; the table keeps them.
+    void setFilter(const FilterCriteria &criteria);
+    const FilterCriteria &filter() const { return m_criteria; }
+    // A plain predicate instead of conditions (tests, tools).
     void setRowFilter(RowFilter filter);
-    // Applies the filter again to every row (after its conditions changed).
+    // Applies the filter again to every row.
     void refilter();
 
     // View order only: the table keeps its order.
@@ -70,6 +77,7 @@ Q_SIGNALS:
     void rowInserted(int displayIndex);
     void focusChanged();
     void selectionChanged();
+    void filterChanged();
 
 private:
     void tableAboutToReset();
@@ -87,6 +95,7 @@ private:
 
     TdxMemData *m_table;
     RowFilter m_filter;
+    FilterCriteria m_criteria;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<ListRow *> m_sorted; // rows in view in display order, while sorted
