@@ -1,8 +1,15 @@
 // Runs one measured operation of the real main window, headless, and prints its figures as
-// "key value" lines for scripts/bench:
-//   tamberlink_bench intake <folder>       drop the folder with its content, in a fresh program folder
-//   tamberlink_bench startup <program-dir> create the window over that folder's list file
+// "key value" lines for bench/run_bench.py:
+//   tamberlink_bench intake <folder>               drop the folder with its content into a fresh
+//                                                  program folder
+//   tamberlink_bench startup <program-dir>         create and show the window over that
+//                                                  folder's list file
+//   tamberlink_bench click <program-dir> <folder>  after start-up, click the tree's root and
+//                                                  the node of <folder>
 #include "collect/DropHandle.h"
+#include "collect/FolderTree.h"
+#include "collect/FolderTreeModel.h"
+#include "list/GridDataController.h"
 #include "list/TdxMemData.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
@@ -10,14 +17,20 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-// Answers nothing and records errors on stderr: a benchmark never waits for a person.
+QElapsedTimer sinceStart;
+
+// Answers nothing and reports errors on stderr: a benchmark never waits for a person.
 class QuietDialogs : public Dialogs
 {
 public:
@@ -34,44 +47,109 @@ public:
     bool editFilter(QWidget *, FilterCriteria &) override { return false; }
 };
 
-TForm1::Environment environmentFor(const QString &programDir, Dialogs *dialogs)
+QuietDialogs dialogs;
+
+TForm1::Environment environmentFor(const QString &programDir)
 {
     TForm1::Environment environment;
     environment.programDir = programDir;
     environment.applicationTitle = QStringLiteral("Tamberlink");
-    environment.dialogs = dialogs;
+    environment.dialogs = &dialogs;
     return environment;
+}
+
+// Peak resident memory of the process so far, in KiB (VmHWM).
+long peakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toLong();
+    return -1;
+}
+
+void print(const char *key, qint64 value)
+{
+    std::printf("%s %lld\n", key, static_cast<long long>(value));
+}
+
+void showAndSettle(TForm1 &form)
+{
+    form.show();
+    QCoreApplication::processEvents();
 }
 
 int intake(const QString &folder)
 {
-    QuietDialogs dialogs;
-    Guard::install(&dialogs, nullptr, QStringLiteral("Tamberlink"));
     QTemporaryDir programDir;
-    TForm1 form(environmentFor(programDir.path(), &dialogs));
-    form.show();
-    QCoreApplication::processEvents();
+    TForm1 form(environmentFor(programDir.path()));
+    showAndSettle(form);
     form.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+    print("peak_before_kb", peakKb());
     DropHandle handle({folder});
     QElapsedTimer timer;
     timer.start();
     form.WMDropFiles(handle);
-    const qint64 ns = timer.nsecsElapsed();
-    std::printf("entries %d\nintake_ns %lld\n", form.table()->recordCount(), static_cast<long long>(ns));
+    print("intake_ns", timer.nsecsElapsed());
+    print("entries", form.table()->recordCount());
+    print("peak_kb", peakKb());
     return 0;
 }
 
 int startup(const QString &programDir)
 {
-    QuietDialogs dialogs;
-    Guard::install(&dialogs, nullptr, QStringLiteral("Tamberlink"));
-    QElapsedTimer timer;
-    timer.start();
-    TForm1 form(environmentFor(programDir, &dialogs));
-    form.show();
-    QCoreApplication::processEvents();
-    const qint64 ns = timer.nsecsElapsed();
-    std::printf("rows %d\nstartup_ns %lld\n", form.table()->recordCount(), static_cast<long long>(ns));
+    TForm1 form(environmentFor(programDir));
+    showAndSettle(form);
+    print("startup_ns", sinceStart.nsecsElapsed());
+    print("rows", form.table()->recordCount());
+    print("peak_kb", peakKb());
+    return 0;
+}
+
+// Median of a few timed clicks.
+template<typename F>
+qint64 timeClicks(F click)
+{
+    std::vector<qint64> times;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        click();
+        times.push_back(timer.nsecsElapsed());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+int click(const QString &programDir, const QString &folder)
+{
+    TForm1 form(environmentFor(programDir));
+    showAndSettle(form);
+    auto *view = form.findChild<QTreeView *>(QStringLiteral("cxTreeView1"));
+    auto *model = static_cast<FolderTreeModel *>(view->model());
+    FolderTree *tree = form.folderTree();
+
+    view->selectionModel()->clear();
+    print("click_root_ns", timeClicks([&] { form.cxTreeView1Click(); }));
+    print("root_in_view", form.gridController()->rowCount());
+
+    // The node of the folder: its pieces below the root, "/" first.
+    const FolderNode *node = tree->root();
+    QStringList pieces = QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    pieces.prepend(QStringLiteral("/"));
+    for (const QString &piece : pieces) {
+        node = node ? tree->FindChildAtLevel(node, piece, node->level()) : nullptr;
+    }
+    if (!node) {
+        std::fprintf(stderr, "no node for %s\n", qPrintable(folder));
+        return 1;
+    }
+    view->selectionModel()->setCurrentIndex(model->indexFromNode(node), QItemSelectionModel::ClearAndSelect);
+    print("click_folder_ns", timeClicks([&] { form.cxTreeView1Click(); }));
+    print("folder_in_view", form.gridController()->rowCount());
+    print("folder_selected", form.gridController()->selectedCount());
     return 0;
 }
 
@@ -79,12 +157,16 @@ int startup(const QString &programDir)
 
 int main(int argc, char *argv[])
 {
+    sinceStart.start();
     QApplication app(argc, argv);
+    Guard::install(&dialogs, nullptr, QStringLiteral("Tamberlink"));
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 3 && args[1] == QLatin1String("intake"))
         return intake(args[2]);
     if (args.size() == 3 && args[1] == QLatin1String("startup"))
         return startup(args[2]);
-    std::fprintf(stderr, "usage: tamberlink_bench intake <folder> | startup <program-dir>\n");
+    if (args.size() == 4 && args[1] == QLatin1String("click"))
+        return click(args[2], args[3]);
+    std::fprintf(stderr, "usage: tamberlink_bench intake <folder> | startup <program-dir> | click <program-dir> <folder>\n");
     return 2;
 }

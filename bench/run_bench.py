@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Tamberlink at 100,000 and 200,000 entries, each figure a ratio or a per-entry cost against
+the file system's own tools measured in the same run (the machine is shared and noisy)."""
+
+import os
+import re
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+BENCH = sys.argv[1]
+REPEAT = 3
+
+
+def run_driver(*args):
+    out = subprocess.run([BENCH, *args], check=True, capture_output=True, text=True).stdout
+    return {k: int(v) for k, v in re.findall(r"^(\w+) (-?\d+)$", out, re.M)}
+
+
+def best_of(fn, repeat=REPEAT):
+    return min(fn() for _ in range(repeat))
+
+
+def timed(cmd, **kw):
+    start = time.perf_counter_ns()
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, **kw)
+    return time.perf_counter_ns() - start
+
+
+def make_tree(root, scale):
+    """About 100,000 x scale entries: folders of 100 files (half of all entries below the
+    folder "half"), one chain 50 folders deep, and one folder with 20,000 x scale subfolders."""
+    wide = 20000 * scale
+    chain = 50
+    folders = (100000 * scale - wide - chain - 4) // 101
+    half_folders = 50000 * scale // 101  # a folder holding half the entries
+    os.makedirs(os.path.join(root, "half"))
+    os.makedirs(os.path.join(root, "rest"))
+    for d in range(folders):
+        path = os.path.join(root, "half" if d < half_folders else "rest", "folder%05d" % d)
+        os.mkdir(path)
+        for f in range(100):
+            open(os.path.join(path, "file_%03d.txt" % f), "w").close()
+    deep = root
+    for level in range(chain):
+        deep = os.path.join(deep, "level%02d" % level)
+    os.makedirs(deep)
+    wide_root = os.path.join(root, "wide")
+    os.mkdir(wide_root)
+    for d in range(wide):
+        os.mkdir(os.path.join(wide_root, "sub%06d" % d))
+
+
+def list_paths(root):
+    paths = [root]
+    for dirpath, dirnames, filenames in os.walk(root):
+        for name in dirnames + filenames:
+            paths.append(os.path.join(dirpath, name))
+    return paths
+
+
+def write_list_file(path, paths):
+    out = bytearray(b"Ver" + struct.pack("<d", 1.91) + struct.pack("<i", 2))
+    out += struct.pack("<ihh", 1024, 1, 9) + b"FileName\0"
+    out += struct.pack("<ihh", 4, 3, 11) + b"Attributes\0"
+    for p in paths:
+        b = p.encode()
+        out += b"\x01" + struct.pack("<i", len(b)) + b + b"\x01" + struct.pack("<i", 32)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="tamberlink-bench-")
+    rows = []
+    figures = {}
+    try:
+        empty_dir = os.path.join(work, "empty")
+        os.mkdir(empty_dir)
+        base_startup = best_of(lambda: run_driver("startup", empty_dir)["startup_ns"])
+        base_peak = run_driver("startup", empty_dir)["peak_kb"]
+        for scale in (1, 2):
+            tree = os.path.join(work, "tree%d" % scale)
+            make_tree(tree, scale)
+            paths = list_paths(tree)
+            n = len(paths)
+            timed(["find", tree])  # warm the cache
+            find_ns = best_of(lambda: timed(["find", tree]))
+            intake = min((run_driver("intake", tree) for _ in range(REPEAT)), key=lambda r: r["intake_ns"])
+            # Start-up over a list file of the same paths.
+            program = os.path.join(work, "program%d" % scale)
+            os.mkdir(program)
+            write_list_file(os.path.join(program, "Tamberlink.dat"), paths)
+            text = os.path.join(work, "paths%d.txt" % scale)
+            with open(text, "w") as f:
+                f.write("\n".join(paths) + "\n")
+            sort_ns = best_of(lambda: timed(["sort", "-o", os.devnull, text], env={**os.environ, "LC_ALL": "C"}))
+            startup = min((run_driver("startup", program) for _ in range(REPEAT)), key=lambda r: r["startup_ns"])
+            # Tree click: the root, and the folder holding about half the rows.
+            half = os.path.join(tree, "half")
+            click = run_driver("click", program, half)
+            grep_root_ns = best_of(lambda: timed(["grep", "-c", "-F", tree, text]))
+            grep_half_ns = best_of(lambda: timed(["grep", "-c", "-F", half, text]))
+            avg_path = sum(len(p.encode()) for p in paths) / n
+            figures[scale] = dict(n=n, find_ns=find_ns, intake=intake, sort_ns=sort_ns, startup=startup,
+                                  click=click, grep_root_ns=grep_root_ns, grep_half_ns=grep_half_ns,
+                                  avg_path=avg_path)
+            shutil.rmtree(tree)
+
+        def row(name, value, target, ok):
+            rows.append((name, value, target, "met" if ok else "MISSED"))
+
+        one, two = figures[1], figures[2]
+        for label, f in (("100k", one), ("200k", two)):
+            n = f["n"]
+            ratio = f["intake"]["intake_ns"] / f["find_ns"]
+            row("intake %s: us per entry" % label, "%.2f" % (f["intake"]["intake_ns"] / n / 1000), "-", True)
+            row("intake %s: time / find" % label, "%.1f" % ratio, "<= 10", ratio <= 10)
+        growth = two["intake"]["intake_ns"] / one["intake"]["intake_ns"] * one["n"] / two["n"] * 2
+        row("intake: 200k time / 100k time", "%.2f" % growth, "<= 2.3", growth <= 2.3)
+
+        for label, f in (("100k", one), ("200k", two)):
+            extra = f["startup"]["startup_ns"] - base_startup
+            row("start-up %s: extra us per row" % label, "%.2f" % (extra / f["n"] / 1000), "-", True)
+            if f is one:
+                ratio = extra / f["sort_ns"]
+                row("start-up 100k: extra / sort", "%.2f" % ratio, "<= 2", ratio <= 2)
+        growth = (two["startup"]["startup_ns"] - base_startup) / (one["startup"]["startup_ns"] - base_startup)
+        row("start-up: 200k extra / 100k extra", "%.2f" % growth, "<= 2.3", growth <= 2.3)
+
+        for label, f in (("100k", one), ("200k", two)):
+            for key, name in (("click_root_ns", "root"), ("click_folder_ns", "folder")):
+                ms = f["click"][key] / 1e6
+                row("click %s %s: ms (%d in view)" % (name, label, f["click"]["root_in_view" if name == "root" else "folder_in_view"]),
+                    "%.1f" % ms, "-", True)
+            for key, grep, name in (("click_root_ns", "grep_root_ns", "root"),
+                                    ("click_folder_ns", "grep_half_ns", "folder")):
+                ratio = f["click"][key] / f[grep]
+                row("click %s %s / grep -c -F" % (name, label), "%.2f" % ratio, "<= 5", ratio <= 5)
+        for key, name in (("click_root_ns", "root"), ("click_folder_ns", "folder")):
+            growth = two["click"][key] / one["click"][key]
+            row("click %s: 200k / 100k" % name, "%.2f" % growth, "<= 2.3", growth <= 2.3)
+
+        for label, peak in (("intake", one["intake"]["peak_kb"] - one["intake"]["peak_before_kb"]),
+                            ("start-up", one["startup"]["peak_kb"] - base_peak)):
+            per_entry = peak * 1024 / one["n"]
+            limit = 2 * one["avg_path"] + 100
+            row("memory %s 100k: bytes per entry" % label, "%.0f" % per_entry,
+                "<= %.0f (path %.0f B)" % (limit, one["avg_path"]), per_entry <= limit)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    width = max(len(r[0]) for r in rows)
+    print("%-*s  %10s  %-24s %s" % (width, "measure", "value", "target", ""))
+    for name, value, target, verdict in rows:
+        print("%-*s  %10s  %-24s %s" % (width, name, value, target, verdict if target != "-" else ""))
+
+
+if __name__ == "__main__":
+    main()
