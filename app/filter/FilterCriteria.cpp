@@ -292,6 +292,8 @@ struct CompiledCondition
     std::vector<std::optional<double>> numbers;
     // Both columns; Attributes are matched as their decimal text
     LikePattern like;
+    // FileName LIKE "literal%": the literal in the stored encoding, matched as a byte prefix.
+    std::optional<QByteArray> storedPrefix;
 
     bool holdsForValue(const FilterRow &row) const;
     bool accepts(const FilterRow &row) const;
@@ -305,6 +307,32 @@ struct CompiledGroup
 
     bool accepts(const FilterRow &row) const;
 };
+
+// A pattern that is a literal followed by one "%" (what a folder click makes) matches exactly
+// the texts that begin with the literal. Stored names are UTF-8 on POSIX, where a text begins
+// with a literal exactly when its bytes begin with the literal's bytes, as long as the literal
+// holds no replacement character or lone surrogate (bytes that are not UTF-8 widen to U+FFFD).
+std::optional<QByteArray> storedPrefixOf(const QString &pattern)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(pattern);
+    return std::nullopt;
+#else
+    if (!pattern.endsWith(QLatin1Char('%')))
+        return std::nullopt;
+    const QStringView literal = QStringView(pattern).chopped(1);
+    for (qsizetype i = 0; i < literal.size(); ++i) {
+        const QChar c = literal[i];
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QChar::ReplacementCharacter)
+            return std::nullopt;
+        if (c.isHighSurrogate() && i + 1 < literal.size() && literal[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return std::nullopt;
+    }
+    return literal.toUtf8();
+#endif
+}
 
 CompiledCondition compileCondition(const FilterCondition &condition)
 {
@@ -326,6 +354,8 @@ CompiledCondition compileCondition(const FilterCondition &condition)
         break;
     case Test::Like:
         compiled.like = LikePattern(condition.value.toString());
+        if (onText)
+            compiled.storedPrefix = storedPrefixOf(condition.value.toString());
         break;
     case Test::Between:
     case Test::InList: {
@@ -366,6 +396,8 @@ bool CompiledCondition::holdsForValue(const FilterRow &row) const
         case Test::Compare:
             return orderHolds(op, signOf(value.compare(text, Qt::CaseSensitive)));
         case Test::Like:
+            if (storedPrefix && row.storedFileName)
+                return row.storedFileName->startsWith(*storedPrefix);
             return like.matches(value);
         case Test::Between:
             return !texts.empty() && value.compare(texts[0], Qt::CaseSensitive) >= 0
@@ -431,12 +463,24 @@ bool groupReadsFileName(const FilterGroup &group)
     });
 }
 
+// Whether some condition needs the widened name even when the stored bytes are at hand.
+bool groupNeedsWidenedName(const CompiledGroup &group)
+{
+    return std::any_of(group.conditions.begin(), group.conditions.end(),
+                       [](const CompiledCondition &condition) {
+                           return condition.column == FilterColumn::FileName && condition.test != Test::Blank
+                                   && !(condition.test == Test::Like && condition.storedPrefix);
+                       })
+            || std::any_of(group.groups.begin(), group.groups.end(), groupNeedsWidenedName);
+}
+
 } // namespace
 
 struct FilterEvaluator::Compiled
 {
     CompiledGroup root;
     bool needsFileName = false;
+    bool needsWidenedName = false;
 };
 
 FilterEvaluator::FilterEvaluator() = default;
@@ -448,6 +492,7 @@ FilterEvaluator::FilterEvaluator(const FilterCriteria &criteria)
     m_compiled = std::make_unique<Compiled>();
     m_compiled->root = compileGroup(criteria.root());
     m_compiled->needsFileName = groupReadsFileName(criteria.root());
+    m_compiled->needsWidenedName = groupNeedsWidenedName(m_compiled->root);
 }
 
 FilterEvaluator::~FilterEvaluator() = default;
@@ -473,9 +518,9 @@ bool FilterEvaluator::accepts(const ListRow &row) const
 {
     if (!m_compiled)
         return true;
-    // Widening costs an allocation per row; skip it when no condition reads the text.
+    // Widening costs an allocation per row; skip it when no condition reads the widened text.
     QString fileName;
-    if (m_compiled->needsFileName && row.hasFileName)
+    if (m_compiled->needsWidenedName && row.hasFileName)
         fileName = TdxMemData::fileNameText(&row);
-    return m_compiled->root.accepts({row.hasFileName, fileName, row.hasAttributes, row.attributes});
+    return m_compiled->root.accepts({row.hasFileName, fileName, row.hasAttributes, row.attributes, &row.fileName});
 }

@@ -79,6 +79,9 @@ struct FilterRow
     QStringView fileName;
     bool hasAttributes = false;
     qint32 attributes = 0;
+    // The stored 8-bit bytes of the name, when the caller has them: prefix patterns are then
+    // matched on the bytes and the name need not be widened.
+    const QByteArray *storedFileName = nullptr;
 };
 
 class FilterCriteria

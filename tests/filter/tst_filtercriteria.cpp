@@ -1,4 +1,5 @@
 #include "filter/FilterCriteria.h"
+#include "filter/LikeMatch.h"
 #include "list/AnsiText.h"
 #include "list/ListRow.h"
 
@@ -91,6 +92,8 @@ class TestFilterCriteria : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void storedBytesMatchLikeTheWidenedText_data();
+    void storedBytesMatchLikeTheWidenedText();
     void singleCondition_data();
     void singleCondition();
     void groups_data();
@@ -637,6 +640,44 @@ void TestFilterCriteria::fileNameIsReadWidened()
     QVERIFY(!byAttributes.needsFileName());
     QVERIFY(accepts(byAttributes, entry(QStringLiteral("x"), 16)));
     QVERIFY(!accepts(byAttributes, attributesOnly(16)));
+}
+
+void TestFilterCriteria::storedBytesMatchLikeTheWidenedText_data()
+{
+    // Prefix patterns are matched on the stored bytes; the answer must be the one the widened
+    // text gives, also for bytes that are not UTF-8 and for non-ASCII folders.
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("pattern");
+    const QString umlaut = QStringLiteral("/M") + QChar(0x00FC) + QStringLiteral("ller");
+    QTest::newRow("plain prefix") << QByteArray("/home/ann/a.txt") << QStringLiteral("/home/ann%");
+    QTest::newRow("other folder") << QByteArray("/home/bob/a.txt") << QStringLiteral("/home/ann%");
+    QTest::newRow("case differs") << QByteArray("/Home/ann") << QStringLiteral("/home%");
+    QTest::newRow("match all") << QByteArray("/x") << QStringLiteral("%");
+    QTest::newRow("empty name, match all") << QByteArray() << QStringLiteral("%");
+    QTest::newRow("non-ascii folder") << QByteArray("/M\xc3\xbcller/x") << umlaut + QStringLiteral("%");
+    QTest::newRow("non-ascii, other spelling") << QByteArray("/Mu\xcc\x88ller/x") << umlaut + QStringLiteral("%");
+    QTest::newRow("invalid byte in the prefix") << QByteArray("/M\xfcller/x") << umlaut + QStringLiteral("%");
+    QTest::newRow("replacement character in the pattern")
+        << QByteArray("/M\xfcller/x") << QStringLiteral("/M") + QChar(QChar::ReplacementCharacter) + QStringLiteral("%");
+    QTest::newRow("invalid byte after the prefix") << QByteArray("/ok/\xff") << QStringLiteral("/ok/%");
+    QTest::newRow("underscore takes the general path") << QByteArray("/a_b/x") << QStringLiteral("/a_b%");
+    QTest::newRow("trailing double percent") << QByteArray("/ab") << QStringLiteral("/ab%%");
+    QTest::newRow("percent inside") << QByteArray("/100 items/a") << QStringLiteral("/100%%");
+}
+
+void TestFilterCriteria::storedBytesMatchLikeTheWidenedText()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, pattern);
+    ListRow row;
+    row.fileName = stored;
+    row.hasFileName = true;
+    FilterCriteria criteria;
+    criteria.setTreeViewFilter(pattern, false);
+    const FilterEvaluator evaluator(criteria);
+    const QString widened = QString::fromUtf8(stored);
+    QCOMPARE(evaluator.accepts(row), likeMatch(widened, pattern));
+    QCOMPARE(evaluator.accepts(row), evaluator.accepts(FilterRow{true, widened, false, 0}));
 }
 
 QTEST_MAIN(TestFilterCriteria)
