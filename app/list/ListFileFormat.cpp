@@ -376,23 +376,29 @@ qsizetype storedLength(const ListRow *row)
 
 } // namespace
 
-QByteArray ListFileFormat::encode(const TdxMemData &table)
-{
-    // Sized exactly first, then filled in place: one allocation for any number of rows.
-    qsizetype total = HeaderAndDescriptorsSize;
-    table.rows().forEach([&total](const ListRow *row) {
-        total += 1 + (row->hasFileName ? 4 + storedLength(row) : 0) + 1 + AttributesSize;
-    });
+namespace {
 
-    QByteArray content(total, Qt::Uninitialized);
-    char *p = content.data();
+// Encodes the table piece by piece into a buffer of about chunkSize bytes, handing each full
+// piece to flush: a list of any length is written without holding its whole file in memory.
+template<typename Flush>
+void encodeInPieces(const TdxMemData &table, qsizetype chunkSize, Flush flush)
+{
+    constexpr qsizetype LargestRecord = 1 + 4 + FileNameSize + 1 + AttributesSize;
+    QByteArray buffer(qMax(chunkSize, HeaderAndDescriptorsSize + LargestRecord), Qt::Uninitialized);
+    char *const begin = buffer.data();
+    char *const end = begin + buffer.size();
+    char *p = begin;
     p = put(p, Signature, SignatureSize);
-    p = putNumber<quint64>(p, std::bit_cast<quint64>(WrittenVersion));
+    p = putNumber<quint64>(p, std::bit_cast<quint64>(ListFileFormat::WrittenVersion));
     p = putNumber<qint32>(p, 2);
     p = putDescriptor(p, FileNameSize, TypeString, FileNameName);
     p = putDescriptor(p, AttributesSize, TypeInteger, AttributesName);
 
-    table.rows().forEach([&p](const ListRow *row) {
+    table.rows().forEach([&](const ListRow *row) {
+        if (end - p < LargestRecord) {
+            flush(QByteArrayView(begin, p - begin));
+            p = begin;
+        }
         if (row->hasFileName) {
             const qsizetype length = storedLength(row);
             *p++ = 1;
@@ -404,8 +410,30 @@ QByteArray ListFileFormat::encode(const TdxMemData &table)
         *p++ = row->hasAttributes ? 1 : 0;
         p = putNumber<qint32>(p, row->hasAttributes ? row->attributes : 0);
     });
-    Q_ASSERT(p == content.constData() + content.size());
+    flush(QByteArrayView(begin, p - begin));
+}
+
+constexpr qsizetype WritePiece = 1 << 20;
+
+} // namespace
+
+QByteArray ListFileFormat::encode(const TdxMemData &table)
+{
+    // Sized exactly first: one allocation for any number of rows.
+    qsizetype total = HeaderAndDescriptorsSize;
+    table.rows().forEach([&total](const ListRow *row) {
+        total += 1 + (row->hasFileName ? 4 + storedLength(row) : 0) + 1 + AttributesSize;
+    });
+    QByteArray content;
+    content.reserve(total);
+    encodeInPieces(table, WritePiece, [&content](QByteArrayView piece) { content.append(piece); });
+    Q_ASSERT(content.size() == total);
     return content;
+}
+
+void ListFileFormat::writeTable(QIODevice &device, const TdxMemData &table)
+{
+    encodeInPieces(table, WritePiece, [&device](QByteArrayView piece) { write(device, piece); });
 }
 
 void ListFileFormat::decode(QByteArrayView bytes, TdxMemData &table)

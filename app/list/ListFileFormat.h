@@ -21,6 +21,10 @@ QByteArray encode(const TdxMemData &table);
 // 255 bytes, leaving the table active and empty. Damaged or cut data ends the rows early.
 void decode(QByteArrayView bytes, TdxMemData &table);
 
+// Writes the table's file content to the device piece by piece (never the whole file in
+// memory); throws AppError("Stream write error") as write() does.
+void writeTable(QIODevice &device, const TdxMemData &table);
+
 // Writes content in one piece; throws AppError("Stream write error") when the device takes
 // less than all of it.
 void write(QIODevice &device, QByteArrayView content);

@@ -70,7 +70,6 @@ void TdxMemData::SaveToBinaryFile(const QString &path) const
 {
     if (!active())
         return;
-    const QByteArray content = ListFileFormat::encode(*this);
 
     // QSaveFile writes a temporary file in the same folder and renames it over the list file
     // only when everything is written, so a failure never leaves a half-written list behind.
@@ -86,7 +85,7 @@ void TdxMemData::SaveToBinaryFile(const QString &path) const
         throw cannotCreate(path, reasonText(file, openErrno));
     }
 
-    ListFileFormat::write(file, content);
+    ListFileFormat::writeTable(file, *this);
     if (!file.flush())
         throw AppError(QStringLiteral("Stream write error"));
 #ifdef Q_OS_UNIX
