@@ -3,6 +3,8 @@
 #include "StatusText.h"
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
+#include "filter/FilterBar.h"
+#include "filter/GridFilterTools.h"
 #include "TStatusBar.h"
 #include "list/GridDataController.h"
 #include "list/GridModel.h"
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QSvgRenderer>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -159,6 +162,17 @@ void TForm1::createControls()
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1DBTableView1 = new GridView(DataSource1, m_environment.dialogs, cxGrid1);
     cxNavigator1 = new TcxNavigator(cxGrid1DBTableView1, m_environment.dialogs, this);
+    // The filter bar sits under the rows whenever the filter holds a condition.
+    auto *filterBar = new FilterBar(cxGrid1);
+    auto *gridLayout = new QVBoxLayout(cxGrid1);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    gridLayout->addWidget(cxGrid1DBTableView1, 1);
+    gridLayout->addWidget(filterBar);
+    new GridFilterTools(cxGrid1DBTableView1, filterBar, cxNavigator1, m_environment.dialogs, this);
+    // Filters the user sets through the grid's tools change the totals too.
+    connect(m_controller, &GridDataController::filterChanged, this,
+            [this] { Guard::guarded([this] { ShowTotals(QString()); }); });
 
     connect(Button2, &QPushButton::clicked, this, [this] { Guard::guarded([this] { Button1Click(); }); });
     connect(CheckBox2, &QCheckBox::clicked, this, [this] { Guard::guarded([this] { CheckBox2Click(); }); });
@@ -227,7 +241,6 @@ void TForm1::layoutControls()
     Splitter1->setGeometry(splitterLeft, top, 7, areaHeight);
     const int gridLeft = splitterLeft + 7 + m;
     cxGrid1->setGeometry(gridLeft, top + m, qMax(0, w - gridLeft - m), qMax(0, areaHeight - 2 * m));
-    cxGrid1DBTableView1->setGeometry(cxGrid1->rect());
 }
 
 void TForm1::CreateWindowHandle()

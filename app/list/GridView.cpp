@@ -1,5 +1,6 @@
 #include "list/GridView.h"
 
+#include "filter/ColumnFilterHeader.h"
 #include "list/GridDataController.h"
 #include "list/GridModel.h"
 #include "list/TdxMemData.h"
@@ -17,7 +18,7 @@ GridView::GridView(GridModel *model, Dialogs *dialogs, QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_model(model)
     , m_dialogs(dialogs)
-    , m_header(new QHeaderView(Qt::Horizontal, this))
+    , m_header(new ColumnFilterHeader(this))
 {
     setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     setFocusPolicy(Qt::StrongFocus);

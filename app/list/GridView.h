@@ -13,6 +13,7 @@
 class Dialogs;
 class GridDataController;
 class GridModel;
+class ColumnFilterHeader;
 class QHeaderView;
 struct ListRow;
 
@@ -25,7 +26,7 @@ public:
 
     GridModel *model() const { return m_model; }
     GridDataController *controller() const;
-    QHeaderView *header() const { return m_header; }
+    ColumnFilterHeader *header() const { return m_header; }
 
     int rowHeight() const { return m_rowHeight; }
     int topRow() const;
@@ -77,7 +78,7 @@ private:
 
     GridModel *m_model;
     Dialogs *m_dialogs;
-    QHeaderView *m_header;
+    ColumnFilterHeader *m_header;
     int m_rowHeight = 17;
     int m_anchor = -1;            // display row where a Shift range starts
     ListRow *m_pendingRow = nullptr; // pressed selected row, narrowed or toggled on release

@@ -3,11 +3,17 @@
 #include "FormFixture.h"
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
+#include "filter/ColumnFilterPopup.h"
+#include "filter/FilterBar.h"
 #include "filter/FilterCriteria.h"
+#include "filter/GridFilterTools.h"
+#include "list/TcxNavigator.h"
 #include "list/GridDataController.h"
 #include "list/TdxMemData.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -108,6 +114,8 @@ private Q_SLOTS:
     void setFilterValueReplacesTheUsersConditions();
     void sortingCombinesWithTheFilter();
     void emptyValueAfterAFailedStartLetsEverythingThrough();
+    void filterBarSwitchesOffClearsAndComesBack();
+    void builderAndColumnDropDownAddConditionsUntilTheNextClick();
 };
 
 void TestViewFilter::workedExample_data()
@@ -318,6 +326,70 @@ void TestViewFilter::emptyValueAfterAFailedStartLetsEverythingThrough()
     QCOMPARE(inView(form->gridController()), QStringList{QStringLiteral("/b")});
     form->findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->click();
     QCOMPARE(form->gridController()->rowCount(), 2);
+}
+
+void TestViewFilter::filterBarSwitchesOffClearsAndComesBack()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto *bar = form->findChild<FilterBar *>(QStringLiteral("cxGrid1FilterBar"));
+    QVERIFY(bar && bar->isVisible());
+    QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("FilterBarText"))->text(), QStringLiteral("FileName LIKE TreeViewFilter"));
+    addEntries(form, {{"/k/1", 32}, {"/k/2", 16}, {"/x/3", 32}});
+    form->SetFilterValue(QStringLiteral("/k%"));
+    QCOMPARE(form->gridController()->rowCount(), 2);
+
+    // The bar's check box switches the filter off and on again.
+    auto *active = bar->findChild<QCheckBox *>(QStringLiteral("FilterBarActive"));
+    active->click();
+    QCOMPARE(form->gridController()->rowCount(), 3);
+    QCOMPARE(f.panel(0).left(18), QStringLiteral("Total In View: 3  "));
+    active->click();
+    QCOMPARE(form->gridController()->rowCount(), 2);
+
+    // The close button removes every condition; the bar goes.
+    QTest::mouseClick(bar->findChild<QAbstractButton *>(QStringLiteral("FilterBarClose")), Qt::LeftButton);
+    QCOMPARE(form->gridController()->rowCount(), 3);
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("/k%"));
+    // The directories option brings the last folder pattern back.
+    QTest::mouseClick(form->findChild<QCheckBox *>(QStringLiteral("CheckBox2")), Qt::LeftButton);
+    QCOMPARE(inView(form->gridController()), QStringList{QStringLiteral("/k/2")});
+    QVERIFY(bar->isVisible());
+}
+
+void TestViewFilter::builderAndColumnDropDownAddConditionsUntilTheNextClick()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    addEntries(form, {{"/k/1", 32}, {"/k/2", 16}, {"/x/3", 16}});
+
+    // The navigator's filter button opens the builder; what it returns is applied.
+    FilterCriteria built = form->gridController()->filter();
+    built.addCondition({FilterColumn::Attributes, FilterOperator::Equal, 16, QString()});
+    f.dialogs.filterAnswers.enqueue(built);
+    form->findChild<TcxNavigator *>()->click(TcxNavigator::Filter);
+    QCOMPARE(inView(form->gridController()), QStringList({QStringLiteral("/k/2"), QStringLiteral("/x/3")}));
+    auto *bar = form->findChild<FilterBar *>(QStringLiteral("cxGrid1FilterBar"));
+    QCOMPARE(bar->history().size(), 1);
+
+    // A value chosen in a column's drop-down replaces that column's condition.
+    auto *tools = form->findChild<GridFilterTools *>();
+    QVERIFY(tools);
+    tools->showColumnFilter(GridDataController::FileNameColumn, form->mapToGlobal(QPoint(300, 60)));
+    auto *popup = form->findChild<ColumnFilterPopup *>();
+    QVERIFY(popup);
+    Q_EMIT popup->chosen(ColumnFilterChoice::valueChoice(QStringLiteral("/x/3")));
+    QCOMPARE(inView(form->gridController()), QStringList{QStringLiteral("/x/3")});
+
+    // The next folder click replaces all of it.
+    form->SetFilterValue(QStringLiteral("/k%"));
+    QCOMPARE(inView(form->gridController()), QStringList({QStringLiteral("/k/1"), QStringLiteral("/k/2")}));
+    QCOMPARE(form->gridController()->filter().text(), QStringLiteral("FileName LIKE TreeViewFilter"));
 }
 
 QTEST_MAIN(TestViewFilter)

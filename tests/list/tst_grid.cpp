@@ -2,6 +2,7 @@
 // and focus, and the model seen by Qt.
 #include "FormFixture.h"
 #include "ScriptedDialogs.h"
+#include "filter/ColumnFilterHeader.h"
 #include "list/GridDataController.h"
 #include "list/GridModel.h"
 #include "list/GridView.h"
