@@ -149,6 +149,9 @@ void TForm1::createControls()
     cxTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxTreeView1->setSortingEnabled(false);
     cxTreeView1->setUniformRowHeights(true);
+    // Deep folders scroll sideways instead of losing their names to the tree's width.
+    cxTreeView1->header()->setStretchLastSection(false);
+    cxTreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_tree = new FolderTree(FolderTree::nativeSeparator(), this);
     m_treeModel = new FolderTreeModel(m_tree, this);
     cxTreeView1->setModel(m_treeModel);
