@@ -58,7 +58,11 @@ QByteArray AnsiText::toStored(QStringView text, qsizetype maxBytes)
     // Qt takes the system encoding on POSIX to be UTF-8 (QStringConverter::System).
     QByteArray bytes = text.toUtf8();
 #endif
-    return cutStored(std::move(bytes), maxBytes);
+    bytes = cutStored(std::move(bytes), maxBytes);
+    // The conversion reserves room for three bytes per character; a stored name keeps only
+    // what it needs, since the list holds one for every entry.
+    bytes.squeeze();
+    return bytes;
 }
 
 QString AnsiText::fromStored(QByteArrayView bytes)

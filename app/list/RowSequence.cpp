@@ -46,6 +46,14 @@ ListRow *RowSequence::inViewAt(int k) const
     return m_slots[pos]; // 1-based pos + 1, minus 1 for the slot
 }
 
+void RowSequence::renumber()
+{
+    const quint32 n = quint32(m_slots.size());
+    for (quint32 s = 0; s < n; ++s)
+        if (s < m_gapBegin || s >= m_gapEnd)
+            m_slots[s]->slot = s;
+}
+
 void RowSequence::recount()
 {
     // Linear build: each node adds itself to its parent.
@@ -55,7 +63,6 @@ void RowSequence::recount()
     for (quint32 s = 0; s < n; ++s) {
         if (s >= m_gapBegin && s < m_gapEnd)
             continue;
-        m_slots[s]->slot = s;
         if (m_slots[s]->inView) {
             m_tree[s + 1] += 1;
             ++m_inViewCount;
@@ -111,6 +118,7 @@ void RowSequence::grow()
     std::copy(m_slots.begin() + m_gapEnd, m_slots.end(), grown.end() - tail);
     m_slots = std::move(grown);
     m_gapEnd = capacity - tail;
+    renumber();
     recount();
 }
 

@@ -55,6 +55,7 @@ private:
     quint32 gapSize() const { return m_gapEnd - m_gapBegin; }
     quint32 slotOf(int index) const { return quint32(index) < m_gapBegin ? quint32(index) : quint32(index) + gapSize(); }
     void moveGapTo(quint32 index);
+    void renumber(); // every row's slot, after the rows moved
     void grow();
     void addAt(quint32 slot, int delta);
     int prefix(quint32 slot) const; // rows in view in slots [0, slot)
@@ -79,6 +80,7 @@ void RowSequence::removeIf(Drop drop, Dispose dispose)
     });
     m_slots = std::move(kept);
     m_gapBegin = m_gapEnd = quint32(m_slots.size());
+    renumber();
     recount();
 }
 

@@ -45,7 +45,8 @@ void TdxMemData::close()
 void TdxMemData::discardRows()
 {
     m_pendingInsert = nullptr;
-    m_rows.clear([](ListRow *row) { delete row; });
+    m_rows.clear([](ListRow *) {});
+    m_pool.clear();
 }
 
 void TdxMemData::throwClosed() const
@@ -118,7 +119,12 @@ void TdxMemData::setCurrentIndex(int index)
 
 ListRow *TdxMemData::newRow()
 {
-    return new ListRow;
+    return m_pool.take();
+}
+
+void TdxMemData::freeRow(ListRow *row)
+{
+    m_pool.give(row);
 }
 
 qint32 TdxMemData::nextRecId(std::optional<qint32> proposed)
@@ -195,7 +201,7 @@ void TdxMemData::cancel()
         const int index = m_rows.indexOf(pending);
         Q_EMIT aboutToReset();
         m_rows.removeIf([pending](ListRow *row) { return row == pending; },
-                        [](ListRow *row) { delete row; });
+                        [this](ListRow *row) { freeRow(row); });
         // The row that was current before the insert is current again.
         m_current = isEmpty() ? -1 : qMin(index, recordCount() - 1);
         m_bof = m_eof = isEmpty();
@@ -233,7 +239,7 @@ void TdxMemData::deleteRows(const QList<ListRow *> &rows)
     }));
     Q_EMIT aboutToReset();
     m_rows.removeIf([&](ListRow *row) { return doomed.contains(row); },
-                    [](ListRow *row) { delete row; });
+                    [this](ListRow *row) { freeRow(row); });
     // The row that followed the last removed one is current (the last row at the end).
     const int following = lastIndex + 1 - removedBefore;
     m_current = isEmpty() ? -1 : qMin(following, recordCount() - 1);

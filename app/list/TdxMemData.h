@@ -5,6 +5,7 @@
 #pragma once
 
 #include "list/ListRow.h"
+#include "list/RowPool.h"
 #include "list/RowSequence.h"
 
 #include <QObject>
@@ -98,9 +99,11 @@ private:
     void checkBrowseMode();
     void setCurrent(int index, bool bof, bool eof);
     ListRow *newRow();
+    void freeRow(ListRow *row);
     qint32 nextRecId(std::optional<qint32> proposed);
     void discardRows();
 
+    RowPool m_pool; // owns every row
     RowSequence m_rows;
     State m_state = State::Inactive;
     int m_current = -1;
