@@ -1,5 +1,9 @@
 #include "list/AnsiText.h"
 
+#include <QStringEncoder>
+
+#include <vector>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -55,14 +59,22 @@ QByteArray AnsiText::toStored(QStringView text, qsizetype maxBytes)
         WideCharToMultiByte(CP_ACP, 0, wide, wideLength, bytes.data(), length, nullptr, nullptr);
     }
 #else
-    // Qt takes the system encoding on POSIX to be UTF-8 (QStringConverter::System).
-    QByteArray bytes = text.toUtf8();
+    // Qt takes the system encoding on POSIX to be UTF-8 (QStringConverter::System). The text
+    // is encoded into a scratch buffer and stored at its exact size: the list keeps one name
+    // per entry, and a conversion sized for the worst case would leave most of its room unused
+    // (or, shrunk afterwards, scattered across the heap).
+    thread_local QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    thread_local std::vector<char> scratch;
+    scratch.resize(size_t(encoder.requiredSpace(text.size())));
+    const char *end = encoder.appendToBuffer(scratch.data(), text);
+    const QByteArrayView encoded(scratch.data(), end - scratch.data());
+    const qsizetype nul = encoded.indexOf('\0');
+    const QByteArrayView kept = nul >= 0 ? encoded.first(nul) : encoded;
+    return kept.first(boundaryAtOrBefore(kept, maxBytes)).toByteArray();
 #endif
-    bytes = cutStored(std::move(bytes), maxBytes);
-    // The conversion reserves room for three bytes per character; a stored name keeps only
-    // what it needs, since the list holds one for every entry.
-    bytes.squeeze();
-    return bytes;
+#ifdef Q_OS_WIN
+    return cutStored(std::move(bytes), maxBytes);
+#endif
 }
 
 QString AnsiText::fromStored(QByteArrayView bytes)
