@@ -43,6 +43,13 @@ struct Grid
     }
 };
 
+bool showView(GridView &view)
+{
+    view.resize(300, 200);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
 QStringList list(std::initializer_list<const char *> items)
 {
     QStringList result;
@@ -186,9 +193,7 @@ void TestGrid::pressOnSelectedRowKeepsSelectionUntilRelease()
     for (int i = 0; i < 5; ++i)
         g.add(QString::number(i));
     GridView view(&g.model, &dialogs);
-    view.resize(300, 200);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showView(view));
     g.controller.selectAll();
     const QPoint row2 = view.rowRect(2).center();
     QTest::mousePress(view.viewport(), Qt::LeftButton, {}, row2);
@@ -213,9 +218,7 @@ void TestGrid::ctrlAndShiftClicks()
     for (int i = 0; i < 6; ++i)
         g.add(QString::number(i));
     GridView view(&g.model, &dialogs);
-    view.resize(300, 200);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showView(view));
     auto at = [&](int row) { return view.rowRect(row).center(); };
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at(1));
     QCOMPARE(g.controller.selectedCount(), 1);
@@ -239,9 +242,7 @@ void TestGrid::keyboardMovesFocusAndSelection()
     for (int i = 0; i < 6; ++i)
         g.add(QString::number(i));
     GridView view(&g.model, &dialogs);
-    view.resize(300, 200);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showView(view));
     g.table.first();
     QTest::keyClick(&view, Qt::Key_Down);
     QCOMPARE(g.controller.focusedIndex(), 1);

@@ -1,5 +1,6 @@
 // The list file: exact bytes written, every layout read back, damaged files, file errors.
 #include "FailDevice.h"
+#include "Unprivileged.h"
 
 #include "list/AnsiText.h"
 #include "list/ListFileFormat.h"
@@ -166,36 +167,6 @@ QString loadBytes(TdxMemData &table, const QTemporaryDir &dir, const QByteArray 
     return errorOf([&] { table.LoadFromBinaryFile(path); });
 }
 
-#ifdef Q_OS_UNIX
-// Runs the body as an ordinary user. As root, permission bits are not enforced, so the
-// process takes the ids of "nobody" for a while, keeping root as its saved id to return to.
-class Unprivileged
-{
-public:
-    Unprivileged()
-    {
-        if (::geteuid() != 0) {
-            m_ok = true;
-            return;
-        }
-        m_switched = ::setresgid(65534, 65534, 0) == 0 && ::setresuid(65534, 65534, 0) == 0;
-        m_ok = m_switched;
-    }
-    ~Unprivileged()
-    {
-        if (m_switched) {
-            // The user id first: only root may take back the group id.
-            [[maybe_unused]] const int u = ::setresuid(0, 0, 0);
-            [[maybe_unused]] const int g = ::setresgid(0, 0, 0);
-        }
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    bool m_ok = false;
-    bool m_switched = false;
-};
-#endif
 
 QStringList entriesOf(const QString &folder)
 {
