@@ -294,6 +294,9 @@ struct CompiledCondition
     LikePattern like;
     // FileName LIKE "literal%": the literal in the stored encoding, matched as a byte prefix.
     std::optional<QByteArray> storedPrefix;
+    // FileName LIKE "head%" where head is ASCII and holds "_": matched byte by byte on names
+    // whose first bytes are ASCII (there a byte is a code unit); other names are widened.
+    std::optional<QByteArray> asciiHead;
 
     bool holdsForValue(const FilterRow &row) const;
     bool accepts(const FilterRow &row) const;
@@ -312,6 +315,20 @@ struct CompiledGroup
 // the texts that begin with the literal. Stored names are UTF-8 on POSIX, where a text begins
 // with a literal exactly when its bytes begin with the literal's bytes, as long as the literal
 // holds no replacement character or lone surrogate (bytes that are not UTF-8 widen to U+FFFD).
+// The head of a pattern "head%" whose head holds "_" but no "%" and only ASCII characters.
+std::optional<QByteArray> asciiHeadOf(const QString &pattern)
+{
+    if (!pattern.endsWith(QLatin1Char('%')))
+        return std::nullopt;
+    const QStringView head = QStringView(pattern).chopped(1);
+    if (!head.contains(QLatin1Char('_')) || head.contains(QLatin1Char('%')))
+        return std::nullopt;
+    for (const QChar c : head)
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+    return head.toLatin1();
+}
+
 std::optional<QByteArray> storedPrefixOf(const QString &pattern)
 {
 #ifdef Q_OS_WIN
@@ -354,8 +371,12 @@ CompiledCondition compileCondition(const FilterCondition &condition)
         break;
     case Test::Like:
         compiled.like = LikePattern(condition.value.toString());
-        if (onText)
+        if (onText) {
             compiled.storedPrefix = storedPrefixOf(condition.value.toString());
+#ifndef Q_OS_WIN
+            compiled.asciiHead = asciiHeadOf(condition.value.toString());
+#endif
+        }
         break;
     case Test::Between:
     case Test::InList: {
@@ -398,6 +419,24 @@ bool CompiledCondition::holdsForValue(const FilterRow &row) const
         case Test::Like:
             if (storedPrefix && row.storedFileName)
                 return row.storedFileName->startsWith(*storedPrefix);
+            if (asciiHead && row.storedFileName) {
+                const QByteArray &name = *row.storedFileName;
+                const QByteArray &head = *asciiHead;
+                // A name has at most as many code units as bytes: fewer bytes cannot match.
+                if (name.size() < head.size())
+                    return false;
+                bool ascii = true;
+                for (qsizetype i = 0; i < head.size() && ascii; ++i) {
+                    const char c = name[i];
+                    if (quint8(c) >= 0x80)
+                        ascii = false;
+                    else if (head[i] != '_' && head[i] != c)
+                        return false;
+                }
+                if (ascii)
+                    return true;
+                return like.matches(QString::fromUtf8(name));
+            }
             return like.matches(value);
         case Test::Between:
             return !texts.empty() && value.compare(texts[0], Qt::CaseSensitive) >= 0
@@ -469,7 +508,7 @@ bool groupNeedsWidenedName(const CompiledGroup &group)
     return std::any_of(group.conditions.begin(), group.conditions.end(),
                        [](const CompiledCondition &condition) {
                            return condition.column == FilterColumn::FileName && condition.test != Test::Blank
-                                   && !(condition.test == Test::Like && condition.storedPrefix);
+                                   && !(condition.test == Test::Like && (condition.storedPrefix || condition.asciiHead));
                        })
             || std::any_of(group.groups.begin(), group.groups.end(), groupNeedsWidenedName);
 }

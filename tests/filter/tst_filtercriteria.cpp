@@ -660,7 +660,16 @@ void TestFilterCriteria::storedBytesMatchLikeTheWidenedText_data()
     QTest::newRow("replacement character in the pattern")
         << QByteArray("/M\xfcller/x") << QStringLiteral("/M") + QChar(QChar::ReplacementCharacter) + QStringLiteral("%");
     QTest::newRow("invalid byte after the prefix") << QByteArray("/ok/\xff") << QStringLiteral("/ok/%");
-    QTest::newRow("underscore takes the general path") << QByteArray("/a_b/x") << QStringLiteral("/a_b%");
+    QTest::newRow("underscore, ascii name") << QByteArray("/a_b/x") << QStringLiteral("/a_b%");
+    QTest::newRow("underscore matches any byte") << QByteArray("/aXb/x") << QStringLiteral("/a_b%");
+    QTest::newRow("underscore, name too short") << QByteArray("/a_") << QStringLiteral("/a_b%");
+    QTest::newRow("underscore over a two-byte character") << QByteArray("/a\xc3\xbc" "b/x") << QStringLiteral("/a_b%");
+    QTest::newRow("underscore over a four-byte character")
+        << QByteArray("/a\xf0\x9d\x84\x9e" "b/x") << QStringLiteral("/a_b%");
+    QTest::newRow("underscore, two units for a four-byte character")
+        << QByteArray("/a\xf0\x9d\x84\x9e" "b/x") << QStringLiteral("/a__b%");
+    QTest::newRow("underscore, non-ascii after the head") << QByteArray("/a_b/\xc3\xbc") << QStringLiteral("/a_b%");
+    QTest::newRow("underscore, invalid byte") << QByteArray("/a\xffb/x") << QStringLiteral("/a_b%");
     QTest::newRow("trailing double percent") << QByteArray("/ab") << QStringLiteral("/ab%%");
     QTest::newRow("percent inside") << QByteArray("/100 items/a") << QStringLiteral("/100%%");
 }
