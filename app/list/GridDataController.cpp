@@ -78,7 +78,7 @@ void GridDataController::rebuild()
     RowSequence &rows = m_table->rowsForView();
     int selected = 0;
     rows.forEach([&](ListRow *row) {
-        row->inView = accepts(*row);
+        rows.setInViewUncounted(row, accepts(*row));
         // Only rows in view can be selected.
         if (row->selectionMark == m_mark) {
             if (row->inView)

@@ -12,6 +12,7 @@ void RowSequence::insert(int index, ListRow *row)
     const quint32 slot = m_gapBegin++;
     m_slots[slot] = row;
     row->slot = slot;
+    m_inViewBySlot[slot] = row->inView;
     if (row->inView) {
         addAt(slot, 1);
         ++m_inViewCount;
@@ -23,6 +24,7 @@ void RowSequence::setInView(ListRow *row, bool inView)
     if (row->inView == inView)
         return;
     row->inView = inView;
+    m_inViewBySlot[row->slot] = inView;
     addAt(row->slot, inView ? 1 : -1);
     m_inViewCount += inView ? 1 : -1;
 }
@@ -49,9 +51,13 @@ ListRow *RowSequence::inViewAt(int k) const
 void RowSequence::renumber()
 {
     const quint32 n = quint32(m_slots.size());
-    for (quint32 s = 0; s < n; ++s)
-        if (s < m_gapBegin || s >= m_gapEnd)
+    m_inViewBySlot.assign(n, 0);
+    for (quint32 s = 0; s < n; ++s) {
+        if (s < m_gapBegin || s >= m_gapEnd) {
             m_slots[s]->slot = s;
+            m_inViewBySlot[s] = m_slots[s]->inView;
+        }
+    }
 }
 
 void RowSequence::recount()
@@ -63,7 +69,7 @@ void RowSequence::recount()
     for (quint32 s = 0; s < n; ++s) {
         if (s >= m_gapBegin && s < m_gapEnd)
             continue;
-        if (m_slots[s]->inView) {
+        if (m_inViewBySlot[s]) {
             m_tree[s + 1] += 1;
             ++m_inViewCount;
         }
@@ -89,6 +95,7 @@ void RowSequence::moveGapTo(quint32 index)
                 addAt(s + gap, 1);
             }
             m_slots[s + gap] = row;
+            m_inViewBySlot[s + gap] = m_inViewBySlot[s];
             row->slot = s + gap;
         }
     } else {
@@ -100,6 +107,7 @@ void RowSequence::moveGapTo(quint32 index)
                 addAt(s - gap, 1);
             }
             m_slots[s - gap] = row;
+            m_inViewBySlot[s - gap] = m_inViewBySlot[s];
             row->slot = s - gap;
         }
     }

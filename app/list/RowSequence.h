@@ -35,11 +35,18 @@ public:
     // Rows that the view shows ("in view").
     int inViewCount() const { return m_inViewCount; }
     void setInView(ListRow *row, bool inView);
+    // Sets the flag without counting; recount() must follow before counts are read again.
+    // For a pass that decides every row anew.
+    void setInViewUncounted(ListRow *row, bool inView)
+    {
+        row->inView = inView;
+        m_inViewBySlot[row->slot] = inView;
+    }
     // Number of rows in view before the row in table order.
     int inViewRank(const ListRow *row) const { return prefix(row->slot); }
     // The k-th row in view in table order (0-based), k < inViewCount().
     ListRow *inViewAt(int k) const;
-    // Counts again after the inView flags of many rows were set directly.
+    // Counts again after setInViewUncounted() on many rows.
     void recount();
 
     template<typename F>
@@ -64,6 +71,9 @@ private:
     quint32 m_gapBegin = 0;
     quint32 m_gapEnd = 0;
     std::vector<int> m_tree; // Fenwick tree over the slots, 1-based
+    // The rows' inView flags by slot, so that counting them again reads one compact array
+    // instead of every row.
+    std::vector<quint8> m_inViewBySlot;
     int m_inViewCount = 0;
 };
 
@@ -90,6 +100,7 @@ void RowSequence::clear(Dispose dispose)
     forEach(dispose);
     std::vector<ListRow *>().swap(m_slots);
     std::vector<int>().swap(m_tree);
+    std::vector<quint8>().swap(m_inViewBySlot);
     m_gapBegin = m_gapEnd = 0;
     m_inViewCount = 0;
 }
