@@ -669,7 +669,7 @@ void TestFilterCriteria::storedBytesMatchLikeTheWidenedText_data()
     QTest::newRow("underscore, two units for a four-byte character")
         << QByteArray("/a\xf0\x9d\x84\x9e" "b/x") << QStringLiteral("/a__b%");
     QTest::newRow("underscore, non-ascii after the head") << QByteArray("/a_b/\xc3\xbc") << QStringLiteral("/a_b%");
-    QTest::newRow("underscore, invalid byte") << QByteArray("/a\xffb/x") << QStringLiteral("/a_b%");
+    QTest::newRow("underscore, invalid byte") << QByteArray("/a\xff" "b/x") << QStringLiteral("/a_b%");
     QTest::newRow("trailing double percent") << QByteArray("/ab") << QStringLiteral("/ab%%");
     QTest::newRow("percent inside") << QByteArray("/100 items/a") << QStringLiteral("/100%%");
 }
