@@ -35,15 +35,21 @@ qsizetype boundaryAtOrBefore(QByteArrayView bytes, qsizetype limit)
 #endif
 }
 
+// How many of the bytes a stored name keeps: up to the first NUL, at most maxBytes, never
+// ending inside a character.
+qsizetype keptLength(QByteArrayView bytes, qsizetype maxBytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes = bytes.first(nul);
+    return boundaryAtOrBefore(bytes, maxBytes);
+}
+
 } // namespace
 
 QByteArray AnsiText::cutStored(QByteArray bytes, qsizetype maxBytes)
 {
-    const qsizetype nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    if (bytes.size() > maxBytes)
-        bytes.truncate(boundaryAtOrBefore(bytes, maxBytes));
+    bytes.truncate(keptLength(bytes, maxBytes));
     return bytes;
 }
 
@@ -68,9 +74,7 @@ QByteArray AnsiText::toStored(QStringView text, qsizetype maxBytes)
     scratch.resize(size_t(encoder.requiredSpace(text.size())));
     const char *end = encoder.appendToBuffer(scratch.data(), text);
     const QByteArrayView encoded(scratch.data(), end - scratch.data());
-    const qsizetype nul = encoded.indexOf('\0');
-    const QByteArrayView kept = nul >= 0 ? encoded.first(nul) : encoded;
-    return kept.first(boundaryAtOrBefore(kept, maxBytes)).toByteArray();
+    return encoded.first(keptLength(encoded, maxBytes)).toByteArray();
 #endif
 #ifdef Q_OS_WIN
     return cutStored(std::move(bytes), maxBytes);

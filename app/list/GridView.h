@@ -34,6 +34,9 @@ public:
     int rowAt(const QPoint &viewportPos) const;
     QRect rowRect(int displayRow) const; // in viewport coordinates
     void scrollToRow(int displayRow);
+    // Focuses the row in view and selects it alone, as a plain arrow key does; the row is
+    // clamped to the rows in view.
+    void focusDisplayRow(int displayRow) { moveFocusTo(displayRow, Qt::NoModifier); }
 
     // The grid's own delete command (Del, Ctrl+Del): asks, then deletes.
     void deleteSelection();

@@ -202,16 +202,7 @@ void TcxNavigator::run(Button which)
     TdxMemData *table = c->table();
     const int focused = c->focusedIndex();
     const int page = qMax(1, m_view->viewport()->height() / m_view->rowHeight());
-    auto focusOn = [&](int displayRow) {
-        if (c->rowCount() == 0)
-            return;
-        displayRow = qBound(0, displayRow, c->rowCount() - 1);
-        c->beginSelectionBatch();
-        c->selectRange(displayRow, displayRow, true);
-        c->focusRow(c->rowAt(displayRow));
-        c->endSelectionBatch();
-        m_view->scrollToRow(displayRow);
-    };
+    auto focusOn = [this](int displayRow) { m_view->focusDisplayRow(displayRow); };
     switch (which) {
     case First:
         focusOn(0);
@@ -280,11 +271,6 @@ void TcxNavigator::goToBookmark()
             target = row;
     });
     const int displayRow = c->displayIndexOf(target);
-    if (displayRow < 0)
-        return;
-    c->beginSelectionBatch();
-    c->selectRange(displayRow, displayRow, true);
-    c->focusRow(target);
-    c->endSelectionBatch();
-    m_view->scrollToRow(displayRow);
+    if (displayRow >= 0)
+        m_view->focusDisplayRow(displayRow);
 }
