@@ -1,6 +1,6 @@
 #include "AppTitle.h"
-#include "platform/Dialogs.h"
-#include "platform/Guard.h"
+#include "Dialogs.h"
+#include "Guard.h"
 #include "uMain.h"
 
 #include <QApplication>
@@ -33,7 +33,6 @@ int main(int argc, char *argv[])
     WidgetDialogs dialogs;
     TForm1::Environment environment;
     environment.programDir = QCoreApplication::applicationDirPath();
-    environment.applicationTitle = title;
     environment.dialogs = &dialogs;
 
     // Errors while the window is being made show before it does.

@@ -3,16 +3,16 @@
 #include "StatusText.h"
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
-#include "filter/FilterBar.h"
-#include "filter/GridFilterTools.h"
+#include "grid/FilterBar.h"
+#include "grid/GridFilterTools.h"
 #include "TStatusBar.h"
-#include "list/GridDataController.h"
-#include "list/GridModel.h"
-#include "list/GridView.h"
-#include "list/TcxNavigator.h"
+#include "grid/GridDataController.h"
+#include "grid/GridModel.h"
+#include "grid/GridView.h"
+#include "grid/TcxNavigator.h"
 #include "list/TdxMemData.h"
-#include "platform/Dialogs.h"
-#include "platform/Guard.h"
+#include "Dialogs.h"
+#include "Guard.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -174,16 +174,17 @@ void TForm1::createControls()
     gridLayout->addWidget(filterBar);
     new GridFilterTools(cxGrid1DBTableView1, filterBar, cxNavigator1, m_environment.dialogs, this);
     // Filters the user sets through the grid's tools change the totals too.
-    connect(m_controller, &GridDataController::filterChanged, this,
-            [this] { Guard::guarded([this] { ShowTotals(QString()); }); });
+    Dialogs *dialogs = m_environment.dialogs;
+    connectGuarded(m_controller, &GridDataController::filterChanged, this, dialogs,
+                   [this] { ShowTotals(QString()); });
 
-    connect(Button2, &QPushButton::clicked, this, [this] { Guard::guarded([this] { Button1Click(); }); });
-    connect(CheckBox2, &QCheckBox::clicked, this, [this] { Guard::guarded([this] { CheckBox2Click(); }); });
+    connectGuarded(Button2, &QPushButton::clicked, this, dialogs, &TForm1::Button1Click);
+    connectGuarded(CheckBox2, &QCheckBox::clicked, this, dialogs, &TForm1::CheckBox2Click);
     // A click anywhere in the tree (on a node, beside it, on an expander) re-applies the
     // selected node's folder; moving the selection with the keys does not.
     cxTreeView1->viewport()->installEventFilter(this);
-    connect(m_controller, &GridDataController::selectionChanged, this,
-            [this] { Guard::guarded([this] { cxGrid1DBTableView1SelectionChanged(); }); });
+    connectGuarded(m_controller, &GridDataController::selectionChanged, this, dialogs,
+                   &TForm1::cxGrid1DBTableView1SelectionChanged);
 
     // Tab order: the grid, the navigator (its buttons take no focus), the tree, then the
     // tool panel's controls.

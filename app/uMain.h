@@ -1,5 +1,8 @@
 // The main window: every control of the layout, start-up, and the handlers that bind the
-// controls to the list, the folder tree and the filter.
+// controls to the list, the folder tree and the filter. Its members live in three files:
+//   uMain.cpp        controls and layout, start-up, the list file, the tree, totals, Clear
+//   uMainDrop.cpp    the drop intake: drop events, WMDropFiles, AddEntry
+//   uMainFilter.cpp  the tree-driven view filter: SetFilterValue, cxTreeView1Click, CheckBox2Click
 #pragma once
 
 #include <QElapsedTimer>
@@ -10,9 +13,6 @@
 
 class Dialogs;
 class DropHandle;
-namespace FileSystem {
-class FolderLister;
-}
 class FolderTree;
 class FolderTreeModel;
 class GridDataController;
@@ -32,9 +32,8 @@ class TForm1 : public QWidget
 public:
     struct Environment
     {
-        QString programDir;        // where Tamberlink.dat and Tamberlink.ini live
-        QString applicationTitle;  // caption of the error box
-        Dialogs *dialogs = nullptr;
+        QString programDir; // where Tamberlink.dat and Tamberlink.ini live
+        Dialogs *dialogs = nullptr; // required: every question and error box goes through it
     };
 
     static constexpr int ClientWidth = 595;
@@ -71,7 +70,6 @@ public:
     GridDataController *gridController() const { return m_controller; }
     GridView *gridView() const { return cxGrid1DBTableView1; }
     TStatusBar *statusBar() const { return StatusBar1; }
-    const Environment &environment() const { return m_environment; }
 
     // Fields of the window.
     bool MyDragDrop = false;
@@ -103,8 +101,9 @@ private:
     void createControls();
     void layoutControls();
     QFont windowFont() const;
-    struct Descent;
-    void addEntry(const QString &path, Descent &descent, const FileSystem::FolderLister *listing = nullptr);
+    // One entry of the intake: its row, its folders in the tree, the totals; true when the
+    // content of a folder is to be taken in too.
+    bool addEntryRow(const QString &path, quint32 attributes);
     void pumpEvents();
 
     Environment m_environment;

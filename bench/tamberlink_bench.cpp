@@ -9,10 +9,10 @@
 #include "collect/DropHandle.h"
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
-#include "list/GridDataController.h"
+#include "grid/GridDataController.h"
 #include "list/TdxMemData.h"
-#include "platform/Dialogs.h"
-#include "platform/Guard.h"
+#include "Dialogs.h"
+#include "Guard.h"
 #include "uMain.h"
 
 #include <QApplication>
@@ -53,7 +53,6 @@ TForm1::Environment environmentFor(const QString &programDir)
 {
     TForm1::Environment environment;
     environment.programDir = programDir;
-    environment.applicationTitle = QStringLiteral("Tamberlink");
     environment.dialogs = &dialogs;
     return environment;
 }

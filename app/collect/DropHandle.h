@@ -21,7 +21,6 @@ public:
 
     int count() const { return int(m_paths.size()); }
     QString path(int index) const { return m_paths.value(index); }
-    bool released() const { return m_released; }
     // Later calls do nothing.
     void release()
     {

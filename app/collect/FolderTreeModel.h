@@ -15,8 +15,6 @@ public:
     // The tree must outlive the model.
     explicit FolderTreeModel(FolderTree *tree, QObject *parent = nullptr);
 
-    FolderTree *tree() const { return m_tree; }
-
     // Null for an invalid index or one of another model.
     const FolderNode *nodeFromIndex(const QModelIndex &index) const;
     // Invalid for null.

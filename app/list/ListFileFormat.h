@@ -1,5 +1,5 @@
 // The binary layout of the list file: the list table to bytes and back, on memory and devices.
-// Opening, creating and replacing the file itself is TdxMemData's part (TdxMemDataFile.cpp).
+// Opening, creating and replacing the file itself is TdxMemData's part (in TdxMemData.cpp).
 #pragma once
 
 #include <QByteArray>

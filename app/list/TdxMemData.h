@@ -70,7 +70,7 @@ public:
     static QString fileNameText(const ListRow *row);
     QString fileNameOfCurrent() const; // throws on an inactive table
 
-    // The list file (Tamberlink.dat), defined in TdxMemDataFile.cpp. Errors are thrown as
+    // The list file (Tamberlink.dat). Errors are thrown as
     // AppError with the platform's texts. Saving does nothing on an inactive table.
     void SaveToBinaryFile(const QString &path) const;
     void LoadFromBinaryFile(const QString &path);

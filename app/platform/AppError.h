@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QString>
+
 #include <exception>
+#include <utility>
 
 class AppError : public std::exception
 {
@@ -20,3 +22,22 @@ private:
     QString m_message;
     QByteArray m_utf8;
 };
+
+// Runs body; whatever it throws is handed to report as the text the user sees: an AppError's
+// message, a standard exception's what(), or "Unknown error". True when nothing was thrown.
+// Every place that stops an error on its way out of a handler goes through this.
+template<typename Body, typename Report>
+bool reportingErrors(Body &&body, Report &&report)
+{
+    try {
+        std::forward<Body>(body)();
+        return true;
+    } catch (const AppError &error) {
+        report(error.message());
+    } catch (const std::exception &error) {
+        report(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        report(QStringLiteral("Unknown error"));
+    }
+    return false;
+}

@@ -172,24 +172,12 @@ void FolderLister::close()
 
 namespace {
 
-bool hasLoneSurrogate(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            return true;
-    }
-    return false;
-}
-
 // The bytes the system gets for a path. An embedded NUL would cut the path and a lone
 // surrogate is encoded as U+FFFD; either would make the call reach a different file, so such
 // a path fails as an invalid argument.
 bool encodePath(const QString &path, QByteArray *encoded, int *error)
 {
-    if (path.contains(QChar(0)) || hasLoneSurrogate(path)) {
+    if (path.contains(QChar(0)) || !QStringView(path).isValidUtf16()) {
         *error = EINVAL;
         return false;
     }

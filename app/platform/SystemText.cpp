@@ -1,6 +1,7 @@
 #include "platform/SystemText.h"
 
 #include <cstring>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -19,7 +20,12 @@ QString SystemText::forError(int errorNumber)
 #else
     QString text = QString::fromLocal8Bit(std::strerror(errorNumber));
 #endif
-    while (!text.isEmpty() && (text.back().isSpace() || text.back() == QLatin1Char('.')))
-        text.chop(1);
-    return text;
+    return trimmed(std::move(text));
+}
+
+QString SystemText::trimmed(QString message)
+{
+    while (!message.isEmpty() && (message.back().isSpace() || message.back() == QLatin1Char('.')))
+        message.chop(1);
+    return message;
 }

@@ -4,12 +4,15 @@
 #include "FormFixture.h"
 #include "StatusText.h"
 #include "TStatusBar.h"
-#include "list/GridDataController.h"
-#include "list/GridView.h"
-#include "list/TcxNavigator.h"
+#include "grid/GridDataController.h"
+#include "grid/GridView.h"
+#include "grid/TcxNavigator.h"
 #include "list/TdxMemData.h"
-#include "platform/Guard.h"
+#include "Guard.h"
 
+#include "collect/FolderTree.h"
+
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
@@ -49,6 +52,7 @@ private Q_SLOTS:
     void versionText();
     void clearEmptiesTheListAndSaysSo();
     void clearEmptiesTheTreeToItsRoot();
+    void treeViewFollowsFoldersAddedWhileExpanded();
     void deleteQuestions_data();
     void deleteQuestions();
     void navigatorStates();
@@ -201,6 +205,35 @@ void TestMainWindow::clearEmptiesTheListAndSaysSo()
     addRows(form, {QStringLiteral("/x")});
     QCOMPARE(form->table()->currentRow()->recId, 1);
     QVERIFY(!QFile::exists(f.filePath(QStringLiteral("Tamberlink.dat"))));
+}
+
+void TestMainWindow::treeViewFollowsFoldersAddedWhileExpanded()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    auto *view = form->findChild<QTreeView *>(QStringLiteral("cxTreeView1"));
+    QAbstractItemModelTester tester(view->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const auto rowsShown = [view] {
+        int rows = 0;
+        for (QModelIndex index = view->model()->index(0, 0); index.isValid(); index = view->indexBelow(index))
+            ++rows;
+        return rows;
+    };
+    const QStringList paths = {QStringLiteral("/home/ann/a"), QStringLiteral("//x"), QStringLiteral("/srv/a"),
+                               QStringLiteral("rel/a"), QStringLiteral("/home/bob/c/d")};
+    for (int round = 0; round < 2; ++round) {
+        view->expandAll();
+        for (const QString &path : paths) {
+            form->AddToTree(path);
+            view->expandAll();
+        }
+        // Every folder has its row in the view, under the root "Tamberlink".
+        QCOMPARE(rowsShown(), form->folderTree()->nodeCount() + 1);
+        form->ClearTree();
+        QCOMPARE(rowsShown(), 1);
+    }
 }
 
 void TestMainWindow::clearEmptiesTheTreeToItsRoot()

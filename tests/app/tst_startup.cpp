@@ -3,7 +3,7 @@
 #include "FormFixture.h"
 #include "Unprivileged.h"
 #include "collect/FolderTree.h"
-#include "list/GridDataController.h"
+#include "grid/GridDataController.h"
 #include "list/TdxMemData.h"
 
 #include <QDir>

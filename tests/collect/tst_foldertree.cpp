@@ -5,7 +5,6 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -503,18 +502,12 @@ void TestFolderTree::modelFollowsTree()
     FolderTree tree(separator);
     FolderTreeModel model(&tree);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QTreeView view;
-    view.setModel(&model);
-    view.expandAll();
-    view.show();
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
-    for (const QString &path : paths) {
+    for (const QString &path : paths)
         tree.AddToTree(path);
-        view.expandAll();
-    }
 
     QStringList seen;
     for (const QList<QVariant> &args : inserted) {

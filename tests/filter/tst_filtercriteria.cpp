@@ -1,4 +1,5 @@
 #include "filter/FilterCriteria.h"
+#include "filter/FilterEvaluator.h"
 #include "filter/LikeMatch.h"
 #include "list/AnsiText.h"
 #include "list/ListRow.h"

@@ -1,0 +1,54 @@
+#include "Dialogs.h"
+
+#include "Guard.h"
+#include "filter/FilterCriteria.h"
+#include "grid/FilterBuilderDialog.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+void Dialogs::reportError(const QString &message)
+{
+    Guard::showError(message);
+}
+
+bool WidgetDialogs::confirm(QWidget *parent, const QString &caption, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void WidgetDialogs::showError(QWidget *parent, const QString &caption, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QString WidgetDialogs::getSaveFileName(QWidget *parent, const QString &title, const QString &initialPath,
+                                       const QString &filter, const QString &defaultSuffix)
+{
+    QFileDialog dialog(parent, title, initialPath, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The program asks about replacing a file itself.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString WidgetDialogs::getOpenFileName(QWidget *parent, const QString &title, const QString &initialDir,
+                                       const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, initialDir, filter);
+}
+
+bool WidgetDialogs::editFilter(QWidget *parent, FilterCriteria &criteria)
+{
+    FilterBuilderDialog dialog(criteria, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    criteria = dialog.criteria();
+    return true;
+}

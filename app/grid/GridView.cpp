@@ -1,0 +1,496 @@
+#include "grid/GridView.h"
+
+#include "grid/ColumnFilterHeader.h"
+#include "grid/GridDataController.h"
+#include "grid/GridModel.h"
+#include "list/TdxMemData.h"
+#include "grid/GridDialogs.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+GridView::GridView(GridModel *model, GridDialogs *dialogs, QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_model(model)
+    , m_dialogs(dialogs)
+    , m_header(new ColumnFilterHeader(this))
+{
+    setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+
+    m_header->setObjectName(QStringLiteral("cxGrid1DBTableView1Header"));
+    m_header->setModel(model);
+    m_header->setSectionsClickable(true);
+    m_header->setSectionsMovable(true);
+    m_header->setHighlightSections(false);
+    m_header->setSortIndicatorShown(false);
+    m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_header->setSectionHidden(GridDataController::RecIdColumn, true);
+    m_header->setMinimumSectionSize(20);
+    connect(m_header, &QHeaderView::sectionClicked, this, &GridView::sectionClicked);
+    connect(m_header, &QHeaderView::sectionResized, this, [this] {
+        if (!m_fitting)
+            fitColumns();
+        viewport()->update();
+    });
+    connect(m_header, &QHeaderView::sectionMoved, viewport(), qOverload<>(&QWidget::update));
+
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        const int inserted = last - first + 1;
+        if (m_anchor >= first)
+            m_anchor += inserted;
+        scheduleSync();
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_pendingRow = nullptr;
+        m_anchor = controller()->focusedIndex();
+        updateScrollBar();
+        viewport()->update();
+    });
+    connect(controller(), &GridDataController::focusChanged, this, &GridView::focusChanged);
+    connect(controller(), &GridDataController::selectionChanged, this, &GridView::scheduleSync);
+
+    updateGeometries();
+}
+
+GridDataController *GridView::controller() const
+{
+    return m_model->controller();
+}
+
+int GridView::topRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+int GridView::pageRowCount() const
+{
+    return qMax(1, viewport()->height() / m_rowHeight);
+}
+
+int GridView::rowAt(const QPoint &pos) const
+{
+    if (pos.y() < 0)
+        return -1;
+    const int row = topRow() + pos.y() / m_rowHeight;
+    return row < m_model->rowCount() ? row : -1;
+}
+
+QRect GridView::rowRect(int displayRow) const
+{
+    return QRect(0, (displayRow - topRow()) * m_rowHeight, viewport()->width(), m_rowHeight);
+}
+
+void GridView::scrollToRow(int displayRow)
+{
+    if (displayRow < 0)
+        return;
+    updateScrollBar();
+    if (displayRow < topRow())
+        verticalScrollBar()->setValue(displayRow);
+    else if (displayRow >= topRow() + pageRowCount())
+        verticalScrollBar()->setValue(displayRow - pageRowCount() + 1);
+}
+
+void GridView::updateGeometries()
+{
+    m_rowHeight = fontMetrics().height() + 4;
+    const int headerHeight = m_header->sizeHint().height();
+    setViewportMargins(0, headerHeight, 0, 0);
+    const QRect area = viewport()->geometry();
+    m_header->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+    fitColumns();
+    updateScrollBar();
+}
+
+void GridView::updateScrollBar()
+{
+    const int rows = m_model->rowCount();
+    const int page = pageRowCount();
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setRange(0, qMax(0, rows - page));
+}
+
+void GridView::fitColumns()
+{
+    // The visible columns always share the view's width, keeping their proportions.
+    const int width = viewport()->width();
+    QList<int> visible;
+    int total = 0;
+    for (int i = 0; i < m_header->count(); ++i) {
+        const int logical = m_header->logicalIndex(i);
+        if (!m_header->isSectionHidden(logical)) {
+            visible.append(logical);
+            total += m_header->sectionSize(logical);
+        }
+    }
+    if (visible.isEmpty() || width <= 0 || total == width)
+        return;
+    m_fitting = true;
+    if (!m_columnsSized) {
+        m_columnsSized = true;
+        // First layout: FileName takes the larger share.
+        for (int logical : visible)
+            m_header->resizeSection(logical, logical == GridDataController::FileNameColumn
+                                                 ? width - width / 4 * (int(visible.size()) - 1)
+                                                 : width / 4);
+    } else {
+        int used = 0;
+        for (int i = 0; i < visible.size(); ++i) {
+            const int logical = visible[i];
+            const int size = i + 1 == visible.size()
+                ? width - used
+                : qMax(m_header->minimumSectionSize(), int(qint64(m_header->sectionSize(logical)) * width / total));
+            m_header->resizeSection(logical, qMax(m_header->minimumSectionSize(), size));
+            used += size;
+        }
+    }
+    m_fitting = false;
+}
+
+void GridView::sectionClicked(int section)
+{
+    // A click sorts the view by the column, a second one reverses it; Ctrl+click drops the
+    // sort. Only the view changes order, never the table.
+    GridDataController *c = controller();
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+        c->clearSort();
+        m_header->setSortIndicatorShown(false);
+        return;
+    }
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (c->sortColumn() == section && c->sortOrder() == Qt::AscendingOrder)
+        order = Qt::DescendingOrder;
+    c->setSort(section, order);
+    m_header->setSortIndicatorShown(true);
+    m_header->setSortIndicator(section, order);
+    scrollToRow(c->focusedIndex());
+}
+
+void GridView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QPalette &pal = palette();
+    const int rows = m_model->rowCount();
+    if (rows == 0) {
+        painter.setPen(pal.color(QPalette::Disabled, QPalette::Text));
+        painter.drawText(QRect(0, 0, viewport()->width(), m_rowHeight * 2), Qt::AlignCenter, noDataText());
+        return;
+    }
+    GridDataController *c = controller();
+    const bool active = hasFocus() && isActiveWindow();
+    const QPalette::ColorGroup group = active ? QPalette::Active : QPalette::Inactive;
+    const int first = topRow() + event->rect().top() / m_rowHeight;
+    const int last = qMin(rows - 1, topRow() + event->rect().bottom() / m_rowHeight);
+    const ListRow *focused = c->focusedRow();
+    const QColor gridLine = pal.color(QPalette::Mid);
+    for (int r = first; r <= last; ++r) {
+        const ListRow *row = c->rowAt(r);
+        const QRect rect = rowRect(r);
+        const bool selected = row && c->isSelected(row);
+        if (selected)
+            painter.fillRect(rect, pal.color(group, QPalette::Highlight));
+        painter.setPen(selected ? pal.color(group, QPalette::HighlightedText) : pal.color(group, QPalette::Text));
+        for (int i = 0; i < m_header->count(); ++i) {
+            const int logical = m_header->logicalIndex(i);
+            if (m_header->isSectionHidden(logical))
+                continue;
+            const QRect cell(m_header->sectionViewportPosition(logical), rect.top(), m_header->sectionSize(logical),
+                             rect.height());
+            const QString text = m_model->data(m_model->index(r, logical)).toString();
+            const QRect textRect = cell.adjusted(3, 0, -3, 0);
+            const Qt::Alignment align = logical == GridDataController::FileNameColumn
+                ? Qt::AlignLeft | Qt::AlignVCenter
+                : Qt::AlignRight | Qt::AlignVCenter;
+            painter.drawText(textRect, int(align), painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+            painter.save();
+            painter.setPen(gridLine);
+            painter.drawLine(cell.topRight(), cell.bottomRight());
+            painter.restore();
+        }
+        painter.save();
+        painter.setPen(gridLine);
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter.restore();
+        if (row == focused && hasFocus()) {
+            painter.save();
+            QPen pen(selected ? pal.color(group, QPalette::HighlightedText) : pal.color(group, QPalette::Text));
+            pen.setStyle(Qt::DotLine);
+            painter.setPen(pen);
+            painter.drawRect(rect.adjusted(0, 0, -1, -2));
+            painter.restore();
+        }
+    }
+}
+
+void GridView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateGeometries();
+}
+
+void GridView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void GridView::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void GridView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void GridView::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateGeometries();
+}
+
+void GridView::pressOnRow(int displayRow, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    GridDataController *c = controller();
+    ListRow *row = c->rowAt(displayRow);
+    if (!row)
+        return;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    if (button != Qt::LeftButton) {
+        // Other buttons keep a selection they press on, and otherwise select the row alone.
+        if (!c->isSelected(row))
+            c->selectRange(displayRow, displayRow, true);
+        c->focusRow(row);
+        m_anchor = displayRow;
+        return;
+    }
+    if (shift && m_anchor >= 0) {
+        c->beginSelectionBatch();
+        c->selectRange(m_anchor, displayRow, !ctrl);
+        c->focusRow(row);
+        c->endSelectionBatch();
+        return;
+    }
+    if (c->isSelected(row)) {
+        // Keep the selection until the release, so that a drag takes all of it.
+        c->focusRow(row);
+        m_pendingRow = row;
+        m_pendingToggle = ctrl;
+    } else {
+        c->beginSelectionBatch();
+        if (ctrl)
+            c->setSelected(row, true);
+        else
+            c->selectRange(displayRow, displayRow, true);
+        c->focusRow(row);
+        c->endSelectionBatch();
+    }
+    m_anchor = displayRow;
+}
+
+void GridView::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    m_pendingRow = nullptr;
+    const QPoint pos = event->position().toPoint();
+    m_dialogs->guarded([&] {
+        const int displayRow = rowAt(pos);
+        if (displayRow >= 0)
+            pressOnRow(displayRow, event->button(), event->modifiers());
+    });
+    Q_EMIT mousePressed(event->button(), event->modifiers(), pos);
+}
+
+void GridView::mouseMoveEvent(QMouseEvent *event)
+{
+    Q_EMIT mouseMoved(event->buttons(), event->modifiers(), event->position().toPoint());
+    event->accept();
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    ListRow *pending = m_pendingRow;
+    m_pendingRow = nullptr;
+    if (!pending || event->button() != Qt::LeftButton)
+        return;
+    m_dialogs->guarded([&] {
+        GridDataController *c = controller();
+        const int displayRow = c->displayIndexOf(pending);
+        if (displayRow >= 0 && displayRow == rowAt(event->position().toPoint())) {
+            if (m_pendingToggle)
+                c->setSelected(pending, false);
+            else
+                c->selectRange(displayRow, displayRow, true);
+        }
+    });
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    mousePressEvent(event);
+}
+
+void GridView::cancelPendingClick()
+{
+    m_pendingRow = nullptr;
+}
+
+void GridView::moveFocusTo(int displayRow, Qt::KeyboardModifiers modifiers)
+{
+    GridDataController *c = controller();
+    const int rows = c->rowCount();
+    if (rows == 0)
+        return;
+    displayRow = qBound(0, displayRow, rows - 1);
+    ListRow *row = c->rowAt(displayRow);
+    c->beginSelectionBatch();
+    if (modifiers & Qt::ShiftModifier) {
+        if (m_anchor < 0)
+            m_anchor = qMax(0, c->focusedIndex());
+        c->selectRange(m_anchor, displayRow, !(modifiers & Qt::ControlModifier));
+    } else if (!(modifiers & Qt::ControlModifier)) {
+        c->selectRange(displayRow, displayRow, true);
+        m_anchor = displayRow;
+    }
+    c->focusRow(row);
+    c->endSelectionBatch();
+    scrollToRow(displayRow);
+    viewport()->update();
+}
+
+void GridView::keyPressEvent(QKeyEvent *event)
+{
+    bool handled = true;
+    m_dialogs->guarded([&] { handled = handleKey(event); });
+    if (!handled)
+        QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool GridView::handleKey(QKeyEvent *event)
+{
+    GridDataController *c = controller();
+    const int focused = c->focusedIndex();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const int page = pageRowCount();
+    if (event->matches(QKeySequence::SelectAll)) {
+        c->selectAll();
+        return true;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+        moveFocusTo(focused < 0 ? 0 : focused - 1, mods);
+        return true;
+    case Qt::Key_Down:
+        moveFocusTo(focused < 0 ? 0 : focused + 1, mods);
+        return true;
+    case Qt::Key_PageUp:
+        moveFocusTo(focused < 0 ? 0 : focused - page, mods);
+        return true;
+    case Qt::Key_PageDown:
+        moveFocusTo(focused < 0 ? 0 : focused + page, mods);
+        return true;
+    case Qt::Key_Home:
+        moveFocusTo(0, mods);
+        return true;
+    case Qt::Key_End:
+        moveFocusTo(c->rowCount() - 1, mods);
+        return true;
+    case Qt::Key_Space:
+        if ((mods & Qt::ControlModifier) && focused >= 0) {
+            ListRow *row = c->rowAt(focused);
+            c->setSelected(row, !c->isSelected(row));
+            return true;
+        }
+        break;
+    case Qt::Key_Insert:
+        if (!(mods & ~Qt::KeypadModifier)) {
+            insertRow();
+            return true;
+        }
+        break;
+    case Qt::Key_Delete:
+        if (!(mods & ~(Qt::ControlModifier | Qt::KeypadModifier))) {
+            deleteSelection();
+            return true;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (c->table()->state() == TdxMemData::State::Insert || c->table()->state() == TdxMemData::State::Edit) {
+            c->table()->cancel();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void GridView::insertRow()
+{
+    TdxMemData *table = controller()->table();
+    if (!table->active())
+        return;
+    table->insert();
+}
+
+void GridView::deleteSelection()
+{
+    GridDataController *c = controller();
+    TdxMemData *table = c->table();
+    if (!table->active() || c->rowCount() == 0)
+        return;
+    ListRow *focused = c->focusedRow();
+    const int selected = c->selectedCount();
+    if (selected > 1 || (selected == 1 && !(focused && c->isSelected(focused)))) {
+        if (!m_dialogs->confirm(window(), confirmCaption(), deleteSelectedText()))
+            return;
+        table->deleteRows(c->selectedRows());
+    } else if (focused) {
+        if (!m_dialogs->confirm(window(), confirmCaption(), deleteRecordText()))
+            return;
+        table->deleteRows({focused});
+    }
+}
+
+void GridView::focusChanged()
+{
+    m_scrollToFocus = true;
+    scheduleSync();
+}
+
+void GridView::scheduleSync()
+{
+    // Rows arrive one by one during a drop: the scroll bar and the scroll position follow
+    // once per pass of the event loop, not once per row.
+    if (m_syncPending)
+        return;
+    m_syncPending = true;
+    QMetaObject::invokeMethod(this, &GridView::sync, Qt::QueuedConnection);
+}
+
+void GridView::sync()
+{
+    m_syncPending = false;
+    updateScrollBar();
+    if (m_scrollToFocus) {
+        m_scrollToFocus = false;
+        scrollToRow(controller()->focusedIndex());
+    }
+    viewport()->update();
+}

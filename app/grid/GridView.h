@@ -1,0 +1,96 @@
+// The grid's table view cxGrid1DBTableView1: rows of uniform height painted straight from the
+// model, so that a view of 100,000 rows costs only the rows on screen, and an insert costs no
+// layout of the others.
+//
+// Selection follows the data grid's rules: whole rows, several at once; a press on a row that
+// is already selected keeps the selection (so that all of it can be dragged) and narrows it to
+// that row only when the button is released without a drag.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+
+class GridDialogs;
+class GridDataController;
+class GridModel;
+class ColumnFilterHeader;
+class QHeaderView;
+struct ListRow;
+
+class GridView : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    GridView(GridModel *model, GridDialogs *dialogs, QWidget *parent = nullptr);
+
+    GridModel *model() const { return m_model; }
+    GridDataController *controller() const;
+    ColumnFilterHeader *header() const { return m_header; }
+
+    int rowHeight() const { return m_rowHeight; }
+    // Rows that fit wholly in the view, at least 1: the step of Page Up and Page Down.
+    int pageRowCount() const;
+    int topRow() const;
+    // Display row under a point of the viewport, or -1.
+    int rowAt(const QPoint &viewportPos) const;
+    QRect rowRect(int displayRow) const; // in viewport coordinates
+    void scrollToRow(int displayRow);
+    // Focuses the row in view and selects it alone, as a plain arrow key does; the row is
+    // clamped to the rows in view.
+    void focusDisplayRow(int displayRow) { moveFocusTo(displayRow, Qt::NoModifier); }
+
+    // The grid's own delete command (Del, Ctrl+Del): asks, then deletes.
+    void deleteSelection();
+    // The grid's insert command (Ins): an empty row above the focused row.
+    void insertRow();
+    // A drag of the selection has started: the pending narrowing of the press is dropped.
+    void cancelPendingClick();
+
+    static QString noDataText() { return QStringLiteral("<No data to display>"); }
+    static QString confirmCaption() { return QStringLiteral("Confirm"); }
+    static QString deleteRecordText() { return QStringLiteral("Delete record?"); }
+    static QString deleteSelectedText() { return QStringLiteral("Delete all selected records?"); }
+
+Q_SIGNALS:
+    // The view's mouse events, in viewport coordinates, for the window's handlers.
+    void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos);
+    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint &pos);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    bool handleKey(QKeyEvent *event);
+    void updateGeometries();
+    void updateScrollBar();
+    void fitColumns();
+    void sectionClicked(int section);
+    void moveFocusTo(int displayRow, Qt::KeyboardModifiers modifiers);
+    void pressOnRow(int displayRow, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void focusChanged();
+    void scheduleSync();
+    void sync();
+
+    GridModel *m_model;
+    GridDialogs *m_dialogs;
+    ColumnFilterHeader *m_header;
+    int m_rowHeight = 17;
+    int m_anchor = -1;            // display row where a Shift range starts
+    ListRow *m_pendingRow = nullptr; // pressed selected row, narrowed or toggled on release
+    bool m_pendingToggle = false;
+    bool m_fitting = false;
+    bool m_columnsSized = false;
+    bool m_syncPending = false;
+    bool m_scrollToFocus = false;
+};

@@ -1,0 +1,126 @@
+// TForm1's drop intake: the window's drop events, WMDropFiles and AddEntry.
+#include "uMain.h"
+
+#include "collect/DropHandle.h"
+#include "collect/FolderWalk.h"
+#include "list/TdxMemData.h"
+#include "Guard.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QStringList localPaths(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data)
+        return paths;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile())
+            paths.append(QDir::toNativeSeparators(url.toLocalFile()));
+    return paths;
+}
+
+} // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (localPaths(event->mimeData()).isEmpty())
+        return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (localPaths(event->mimeData()).isEmpty())
+        return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    QStringList paths = localPaths(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The drop is taken in after the event, like a queued drop message: a drop that the
+    // program's own drag-out made is then handled once the drag has returned and set
+    // MyDragDrop. A drag from this program never adds its entries again.
+    const bool fromThisProgram = event->source() != nullptr;
+    auto handle = std::make_shared<DropHandle>(std::move(paths));
+    QMetaObject::invokeMethod(
+        this,
+        [this, handle, fromThisProgram] {
+            if (fromThisProgram) {
+                handle->release();
+                return;
+            }
+            Guard::guarded([&] { WMDropFiles(*handle); });
+            handle->release();
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm1::WMDropFiles(DropHandle &handle)
+{
+    if (MyDragDrop) {
+        handle.release();
+        return;
+    }
+    FTotalFilesAdded = 0;
+    const int count = handle.count();
+    FolderWalk walk([this](const QString &path, quint32 attributes, int) { return addEntryRow(path, attributes); });
+    try {
+        for (int i = 0; i < count; ++i)
+            walk.walk(handle.path(i));
+    } catch (...) {
+        // The drop ends here: earlier entries stay, the list file is not written.
+        handle.release();
+        throw;
+    }
+    handle.release();
+    SaveListFile();
+}
+
+void TForm1::AddEntry(const QString &path)
+{
+    FolderWalk([this](const QString &entry, quint32 attributes, int) { return addEntryRow(entry, attributes); })
+            .walk(path);
+}
+
+bool TForm1::addEntryRow(const QString &path, quint32 attributes)
+{
+    if (!dxMemData1->active())
+        dxMemData1->open();
+    dxMemData1->insertRecord(dxMemData1->recordCount() + 1, path, qint32(attributes));
+    AddToTree(path);
+    ++FTotalFilesAdded;
+    ShowTotals(QStringLiteral("Total Added: ") + QString::number(FTotalFilesAdded));
+    pumpEvents();
+    // The option is read for every entry, so switching it during a drop counts from here on.
+    return CheckBox1->isChecked();
+}
+
+void TForm1::pumpEvents()
+{
+    // Handling the queue at every entry would cost more than the entry; every few
+    // milliseconds keeps input and further drops just as prompt.
+    if (m_pumpIntervalMs > 0 && m_sinceLastPump.isValid() && m_sinceLastPump.elapsed() < m_pumpIntervalMs)
+        return;
+    // Posted events first: a nested processEvents() of the event dispatcher leaves events that
+    // were already queued (a drop, a click) until something new is posted.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    m_sinceLastPump.start();
+}

@@ -1,0 +1,396 @@
+// The tree-driven view filter on the real window: a folder click narrows the grid and selects
+// what is left, the directories option adds its condition, and the filter stays in force.
+#include "FormFixture.h"
+#include "collect/FolderTree.h"
+#include "collect/FolderTreeModel.h"
+#include "grid/ColumnFilterPopup.h"
+#include "grid/FilterBar.h"
+#include "filter/FilterCriteria.h"
+#include "grid/GridFilterTools.h"
+#include "grid/TcxNavigator.h"
+#include "grid/GridDataController.h"
+#include "list/TdxMemData.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+struct Entry
+{
+    const char *path;
+    int attributes;
+};
+
+// The worked example, in both spellings; the third column says which entries stay under the
+// folder "Users", and the fourth which with "Show Only Directories".
+struct Example
+{
+    Entry entry;
+    bool inView;
+    bool inViewDirectoriesOnly;
+};
+
+const Example windowsExample[] = {
+    {{"C:\\Users\\a.txt", 32}, true, false},     {{"C:\\Users\\b\\c.txt", 32}, true, false},
+    {{"C:\\Users", 16}, true, true},             {{"C:\\Users\\b", 17}, true, false},
+    {{"C:\\UsersOld\\d.txt", 32}, true, false},  {{"c:\\users\\e.txt", 32}, false, false},
+    {{"D:\\x.txt", 32}, false, false},
+};
+
+const Example posixExample[] = {
+    {{"/Data/Users/a.txt", 32}, true, false},    {{"/Data/Users/b/c.txt", 32}, true, false},
+    {{"/Data/Users", 16}, true, true},           {{"/Data/Users/b", 17}, true, false},
+    {{"/Data/UsersOld/d.txt", 32}, true, false}, {{"/data/users/e.txt", 32}, false, false},
+    {{"/Other/x.txt", 32}, false, false},
+};
+
+QStringList inView(GridDataController *controller)
+{
+    QStringList result;
+    for (int i = 0; i < controller->rowCount(); ++i)
+        result.append(TdxMemData::fileNameText(controller->rowAt(i)));
+    result.sort();
+    return result;
+}
+
+void addEntries(TForm1 *form, const QList<Entry> &entries)
+{
+    TdxMemData *table = form->table();
+    if (!table->active())
+        table->open();
+    for (const Entry &entry : entries) {
+        table->insertRecord(table->recordCount() + 1, QString::fromUtf8(entry.path), entry.attributes);
+        form->AddToTree(QString::fromUtf8(entry.path));
+    }
+}
+
+const FolderNode *nodeAt(const FolderTree *tree, const QStringList &pieces)
+{
+    const FolderNode *node = tree->root();
+    for (const QString &piece : pieces) {
+        node = tree->FindChildAtLevel(node, piece, node->level());
+        if (!node)
+            return nullptr;
+    }
+    return node;
+}
+
+// Clicks the node as a user does: the tree shows it, the mouse presses and releases on it.
+void clickNode(TForm1 *form, const FolderNode *node)
+{
+    auto *view = form->findChild<QTreeView *>(QStringLiteral("cxTreeView1"));
+    auto *model = static_cast<FolderTreeModel *>(view->model());
+    view->expandAll();
+    const QModelIndex index = node ? model->indexFromNode(node) : QModelIndex();
+    QVERIFY(!node || index.isValid());
+    view->scrollTo(index);
+    const QRect rect = view->visualRect(index);
+    const QPoint at = node ? rect.center() : QPoint(5, view->viewport()->height() - 5);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestViewFilter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void workedExample_data();
+    void workedExample();
+    void windowsFormOfTheExample_data();
+    void windowsFormOfTheExample();
+    void startAppliesMatchAllAndTogglingReappliesIt();
+    void rootBringsEveryEntryBackAndClearKeepsTheFilter();
+    void newRowsShowOnlyWhenTheyPass();
+    void selectAllReportsOnce();
+    void directoriesOptionKeepsSixteenOnly();
+    void setFilterValueReplacesTheUsersConditions();
+    void sortingCombinesWithTheFilter();
+    void emptyValueAfterAFailedStartLetsEverythingThrough();
+    void filterBarSwitchesOffClearsAndComesBack();
+    void builderAndColumnDropDownAddConditionsUntilTheNextClick();
+};
+
+void TestViewFilter::workedExample_data()
+{
+    QTest::addColumn<bool>("directoriesOnly");
+    QTest::newRow("all entries") << false;
+    QTest::newRow("directories only") << true;
+}
+
+void TestViewFilter::workedExample()
+{
+    QFETCH(bool, directoriesOnly);
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QList<Entry> entries;
+    QStringList expected;
+    for (const Example &e : posixExample) {
+        entries.append(e.entry);
+        if (directoriesOnly ? e.inViewDirectoriesOnly : e.inView)
+            expected.append(QString::fromUtf8(e.entry.path));
+    }
+    expected.sort();
+    addEntries(form, entries);
+    if (directoriesOnly)
+        QTest::mouseClick(form->findChild<QCheckBox *>(QStringLiteral("CheckBox2")), Qt::LeftButton);
+    const FolderNode *users = nodeAt(form->folderTree(), {QStringLiteral("/"), QStringLiteral("Data"), QStringLiteral("Users")});
+    QVERIFY(users);
+    clickNode(form, users);
+    QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("/Data/Users%"));
+    QCOMPARE(inView(form->gridController()), expected);
+    QCOMPARE(f.panel(0), QStringLiteral("Total In View: %1   Selected: %1   ").arg(expected.size()));
+    QCOMPARE(form->gridController()->filter().text(),
+             directoriesOnly ? QStringLiteral("FileName LIKE TreeViewFilter AND Attributes = TreeViewFilterAttrib")
+                             : QStringLiteral("FileName LIKE TreeViewFilter"));
+    // The entry spelled in other letter cases shares the node, yet stays out of view.
+    QVERIFY(nodeAt(form->folderTree(), {QStringLiteral("/"), QStringLiteral("data"), QStringLiteral("users")}) == users);
+}
+
+void TestViewFilter::windowsFormOfTheExample_data()
+{
+    workedExample_data();
+}
+
+void TestViewFilter::windowsFormOfTheExample()
+{
+    // The same rules with "\" and drive letters: the tree's node path and the LIKE filter,
+    // on the grid's own view.
+    QFETCH(bool, directoriesOnly);
+    FolderTree tree(QLatin1Char('\\'));
+    TdxMemData table;
+    GridDataController controller(&table);
+    table.open();
+    QStringList expected;
+    for (const Example &e : windowsExample) {
+        const QString path = QString::fromUtf8(e.entry.path);
+        table.insertRecord(table.recordCount() + 1, path, e.entry.attributes);
+        tree.AddToTree(path);
+        if (directoriesOnly ? e.inViewDirectoriesOnly : e.inView)
+            expected.append(path);
+    }
+    expected.sort();
+    const FolderNode *users = nodeAt(&tree, {QStringLiteral("C:"), QStringLiteral("Users")});
+    QVERIFY(users);
+    const QString pattern = tree.nodePath(users) + QLatin1Char('%');
+    QCOMPARE(pattern, QStringLiteral("C:\\Users%"));
+    FilterCriteria criteria;
+    criteria.setTreeViewFilter(pattern, directoriesOnly);
+    controller.setFilter(criteria);
+    QCOMPARE(inView(&controller), expected);
+    controller.selectAll();
+    QCOMPARE(controller.selectedCount(), int(expected.size()));
+}
+
+void TestViewFilter::startAppliesMatchAllAndTogglingReappliesIt()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("%"));
+    QCOMPARE(form->gridController()->filter().text(), QStringLiteral("FileName LIKE TreeViewFilter"));
+    addEntries(form, {{"/a/f.txt", 32}, {"/a/g", 16}, {"/b/h", 16}});
+    QCOMPARE(form->gridController()->rowCount(), 3);
+    // No click yet: the option re-applies "%", with the folder condition.
+    QTest::mouseClick(form->findChild<QCheckBox *>(QStringLiteral("CheckBox2")), Qt::LeftButton);
+    QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("%"));
+    QCOMPARE(inView(form->gridController()), QStringList({QStringLiteral("/a/g"), QStringLiteral("/b/h")}));
+    // The last added row is focused and selected; it is a folder, so it stays.
+    QCOMPARE(f.panel(0), QStringLiteral("Total In View: 2   Selected: 1   "));
+    QTest::mouseClick(form->findChild<QCheckBox *>(QStringLiteral("CheckBox2")), Qt::LeftButton);
+    QCOMPARE(form->gridController()->rowCount(), 3);
+}
+
+void TestViewFilter::rootBringsEveryEntryBackAndClearKeepsTheFilter()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    addEntries(form, {{"/a/x/1", 32}, {"/a/x/2", 32}, {"/b/3", 32}});
+    const FolderNode *a = nodeAt(form->folderTree(), {QStringLiteral("/"), QStringLiteral("a")});
+    clickNode(form, a);
+    QCOMPARE(form->gridController()->rowCount(), 2);
+    clickNode(form, form->folderTree()->root());
+    QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("%"));
+    QCOMPARE(form->gridController()->rowCount(), 3);
+    QCOMPARE(form->gridController()->selectedCount(), 3);
+
+    clickNode(form, a);
+    form->Button1Click();
+    QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("/a%"));
+    QCOMPARE(form->folderTree()->root()->childCount(), 0);
+    // The filter stays in force for what comes next.
+    addEntries(form, {{"/a/y/4", 32}, {"/c/5", 32}});
+    QCOMPARE(inView(form->gridController()), QStringList{QStringLiteral("/a/y/4")});
+}
+
+void TestViewFilter::newRowsShowOnlyWhenTheyPass()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->SetFilterValue(QStringLiteral("/keep%"));
+    addEntries(form, {{"/keep/1", 32}, {"/drop/2", 32}, {"/keep/3", 32}});
+    QCOMPARE(form->table()->recordCount(), 3);
+    QCOMPARE(inView(form->gridController()), QStringList({QStringLiteral("/keep/1"), QStringLiteral("/keep/3")}));
+}
+
+void TestViewFilter::selectAllReportsOnce()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    QList<Entry> many;
+    QByteArrayList paths;
+    for (int i = 0; i < 2000; ++i)
+        paths.append(QByteArrayLiteral("/bulk/file") + QByteArray::number(i));
+    for (const QByteArray &path : paths)
+        many.append({path.constData(), 32});
+    addEntries(form, many);
+    QSignalSpy selection(form->gridController(), &GridDataController::selectionChanged);
+    form->cxTreeView1Click(); // nothing selected in the tree: "%"
+    QCOMPARE(form->gridController()->selectedCount(), 2000);
+    QVERIFY2(selection.count() <= 2, qPrintable(QString::number(selection.count())));
+    QCOMPARE(f.panel(0), QStringLiteral("Total In View: 2000   Selected: 2000   "));
+}
+
+void TestViewFilter::directoriesOptionKeepsSixteenOnly()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    addEntries(form, {{"/d/plain", 16}, {"/d/readonly", 17}, {"/d/hidden", 18}, {"/d/system", 20},
+                      {"/d/archive", 48}, {"/d/notindexed", 8208}, {"/d/link", 1040}, {"/d/unreadable", -1},
+                      {"/d/file", 32}});
+    form->findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->click();
+    QCOMPARE(inView(form->gridController()), QStringList{QStringLiteral("/d/plain")});
+}
+
+void TestViewFilter::setFilterValueReplacesTheUsersConditions()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    addEntries(form, {{"/a/1", 32}, {"/a/2", 16}});
+    FilterCriteria own = form->gridController()->filter();
+    own.addCondition({FilterColumn::Attributes, FilterOperator::Equal, 16, QString()});
+    form->gridController()->setFilter(own);
+    QCOMPARE(form->gridController()->rowCount(), 1);
+    form->SetFilterValue(QStringLiteral("/a%"));
+    QCOMPARE(form->gridController()->rowCount(), 2);
+    QCOMPARE(form->gridController()->filter().text(), QStringLiteral("FileName LIKE TreeViewFilter"));
+    // Switched off by the user: every entry is in view, the conditions are kept.
+    FilterCriteria off = form->gridController()->filter();
+    off.setActive(false);
+    form->gridController()->setFilter(off);
+    QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("/a%"));
+}
+
+void TestViewFilter::sortingCombinesWithTheFilter()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    addEntries(form, {{"/k/b", 32}, {"/x/a", 32}, {"/k/c", 32}, {"/k/a", 32}});
+    form->SetFilterValue(QStringLiteral("/k%"));
+    form->gridController()->setSort(GridDataController::FileNameColumn, Qt::AscendingOrder);
+    QStringList order;
+    for (int i = 0; i < form->gridController()->rowCount(); ++i)
+        order.append(TdxMemData::fileNameText(form->gridController()->rowAt(i)));
+    QCOMPARE(order, QStringList({QStringLiteral("/k/a"), QStringLiteral("/k/b"), QStringLiteral("/k/c")}));
+    QCOMPARE(TdxMemData::fileNameText(form->table()->rowAt(0)), QStringLiteral("/k/a")); // table order untouched
+    QCOMPARE(TdxMemData::fileNameText(form->table()->rowAt(3)), QStringLiteral("/k/b"));
+}
+
+void TestViewFilter::emptyValueAfterAFailedStartLetsEverythingThrough()
+{
+    FormFixture f(false);
+    QFile file(f.filePath(QStringLiteral("Tamberlink.dat")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray bytes("Ver");
+    const double version = 1.91;
+    bytes.append(reinterpret_cast<const char *>(&version), 8);
+    bytes.append("\x01\x00\x00\x00\x00\x04\x00\x00\x01\x00\x01\x01", 12);
+    bytes.append(QByteArray(257, 'n'));
+    file.write(bytes);
+    file.close();
+    TForm1 *form = f.create();
+    QVERIFY(!form->MyFilterValue.isValid() || form->MyFilterValue.toString().isEmpty());
+    addEntries(form, {{"/a", 32}, {"/b", 16}});
+    QCOMPARE(form->gridController()->rowCount(), 2); // no filter set yet
+    form->findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->click();
+    QCOMPARE(inView(form->gridController()), QStringList{QStringLiteral("/b")});
+    form->findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->click();
+    QCOMPARE(form->gridController()->rowCount(), 2);
+}
+
+void TestViewFilter::filterBarSwitchesOffClearsAndComesBack()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto *bar = form->findChild<FilterBar *>(QStringLiteral("cxGrid1FilterBar"));
+    QVERIFY(bar && bar->isVisible());
+    QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("FilterBarText"))->text(), QStringLiteral("FileName LIKE TreeViewFilter"));
+    addEntries(form, {{"/k/1", 32}, {"/k/2", 16}, {"/x/3", 32}});
+    form->SetFilterValue(QStringLiteral("/k%"));
+    QCOMPARE(form->gridController()->rowCount(), 2);
+
+    // The bar's check box switches the filter off and on again.
+    auto *active = bar->findChild<QCheckBox *>(QStringLiteral("FilterBarActive"));
+    active->click();
+    QCOMPARE(form->gridController()->rowCount(), 3);
+    QCOMPARE(f.panel(0).left(18), QStringLiteral("Total In View: 3  "));
+    active->click();
+    QCOMPARE(form->gridController()->rowCount(), 2);
+
+    // The close button removes every condition; the bar goes.
+    QTest::mouseClick(bar->findChild<QAbstractButton *>(QStringLiteral("FilterBarClose")), Qt::LeftButton);
+    QCOMPARE(form->gridController()->rowCount(), 3);
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("/k%"));
+    // The directories option brings the last folder pattern back.
+    QTest::mouseClick(form->findChild<QCheckBox *>(QStringLiteral("CheckBox2")), Qt::LeftButton);
+    QCOMPARE(inView(form->gridController()), QStringList{QStringLiteral("/k/2")});
+    QVERIFY(bar->isVisible());
+}
+
+void TestViewFilter::builderAndColumnDropDownAddConditionsUntilTheNextClick()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    addEntries(form, {{"/k/1", 32}, {"/k/2", 16}, {"/x/3", 16}});
+
+    // The navigator's filter button opens the builder; what it returns is applied.
+    FilterCriteria built = form->gridController()->filter();
+    built.addCondition({FilterColumn::Attributes, FilterOperator::Equal, 16, QString()});
+    f.dialogs.filterAnswers.enqueue(built);
+    form->findChild<TcxNavigator *>()->click(TcxNavigator::Filter);
+    QCOMPARE(inView(form->gridController()), QStringList({QStringLiteral("/k/2"), QStringLiteral("/x/3")}));
+    auto *bar = form->findChild<FilterBar *>(QStringLiteral("cxGrid1FilterBar"));
+    QCOMPARE(bar->history().size(), 1);
+
+    // A value chosen in a column's drop-down replaces that column's condition.
+    auto *tools = form->findChild<GridFilterTools *>();
+    QVERIFY(tools);
+    tools->showColumnFilter(GridDataController::FileNameColumn, form->mapToGlobal(QPoint(300, 60)));
+    auto *popup = form->findChild<ColumnFilterPopup *>();
+    QVERIFY(popup);
+    Q_EMIT popup->chosen(ColumnFilterChoice::valueChoice(QStringLiteral("/x/3")));
+    QCOMPARE(inView(form->gridController()), QStringList{QStringLiteral("/x/3")});
+
+    // The next folder click replaces all of it.
+    form->SetFilterValue(QStringLiteral("/k%"));
+    QCOMPARE(inView(form->gridController()), QStringList({QStringLiteral("/k/1"), QStringLiteral("/k/2")}));
+    QCOMPARE(form->gridController()->filter().text(), QStringLiteral("FileName LIKE TreeViewFilter"));
+}
+
+QTEST_MAIN(TestViewFilter)
+#include "tst_viewfilter.moc"

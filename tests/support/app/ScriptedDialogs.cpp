@@ -1,0 +1,28 @@
+#include "ScriptedDialogs.h"
+
+bool ScriptedDialogs::confirm(QWidget *, const QString &caption, const QString &text)
+{
+    return answerConfirm(caption, text);
+}
+
+void ScriptedDialogs::showError(QWidget *, const QString &caption, const QString &text)
+{
+    recordError(caption, text);
+}
+
+QString ScriptedDialogs::getSaveFileName(QWidget *, const QString &title, const QString &initialPath,
+                                         const QString &, const QString &)
+{
+    return answerFile(QStringLiteral("save"), title, initialPath);
+}
+
+QString ScriptedDialogs::getOpenFileName(QWidget *, const QString &title, const QString &initialDir,
+                                         const QString &)
+{
+    return answerFile(QStringLiteral("open"), title, initialDir);
+}
+
+bool ScriptedDialogs::editFilter(QWidget *, FilterCriteria &criteria)
+{
+    return answerFilter(criteria);
+}

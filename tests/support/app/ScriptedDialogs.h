@@ -1,0 +1,17 @@
+// The program's dialogs seam answered from a script, for tests of the main window.
+#pragma once
+
+#include "Dialogs.h"
+#include "ScriptedAnswers.h"
+
+class ScriptedDialogs : public Dialogs, public ScriptedAnswers
+{
+public:
+    bool confirm(QWidget *parent, const QString &caption, const QString &text) override;
+    void showError(QWidget *parent, const QString &caption, const QString &text) override;
+    QString getSaveFileName(QWidget *parent, const QString &title, const QString &initialPath,
+                            const QString &filter, const QString &defaultSuffix) override;
+    QString getOpenFileName(QWidget *parent, const QString &title, const QString &initialDir,
+                            const QString &filter) override;
+    bool editFilter(QWidget *parent, FilterCriteria &criteria) override;
+};

@@ -1,0 +1,39 @@
+// Answers the program's questions and dialogs from queues, and records what was shown: the
+// state behind both scripted seams, the grid's and the window's.
+#pragma once
+
+#include "filter/FilterCriteria.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+
+struct ScriptedAnswers
+{
+    struct Shown
+    {
+        QString kind; // "confirm", "error", "save", "open", "filter"
+        QString caption;
+        QString text;
+    };
+
+    // Answers for the next confirmations (true = OK); an unexpected question is answered
+    // Cancel and recorded as such.
+    QQueue<bool> confirmAnswers;
+    // Paths for the next file dialogs; an empty string cancels.
+    QQueue<QString> fileAnswers;
+    // Filters the builder "returns" next; an empty queue cancels.
+    QQueue<FilterCriteria> filterAnswers;
+    QList<Shown> shown;
+    int unexpected = 0;
+
+    QStringList errors() const;
+    QStringList questions() const;
+    void clear();
+
+    bool answerConfirm(const QString &caption, const QString &text);
+    void recordError(const QString &caption, const QString &text);
+    QString answerFile(const QString &kind, const QString &title, const QString &path);
+    bool answerFilter(FilterCriteria &criteria);
+};
