@@ -1,3 +1,4 @@
+#include "FilterMaking.h"
 #include "filter/FilterCriteria.h"
 #include "filter/FilterEvaluator.h"
 #include "filter/LikeMatch.h"
@@ -5,6 +6,8 @@
 #include "list/ListRow.h"
 
 #include <QTest>
+
+using namespace FilterMaking;
 
 namespace {
 
@@ -45,32 +48,6 @@ Row blankRow()
     return {};
 }
 
-FilterCriteria activeCriteria(std::initializer_list<FilterItem> items,
-                              FilterBoolOperator boolOperator = FilterBoolOperator::And)
-{
-    FilterCriteria criteria;
-    criteria.root().boolOperator = boolOperator;
-    criteria.root().items = items;
-    criteria.setActive(true);
-    return criteria;
-}
-
-FilterCondition condition(FilterColumn column, FilterOperator op, const QVariant &value = {},
-                          const QString &displayText = {})
-{
-    return {column, op, value, displayText};
-}
-
-FilterGroup group(FilterBoolOperator boolOperator, std::initializer_list<FilterItem> items)
-{
-    return {boolOperator, items};
-}
-
-QVariant list(const QVariantList &values)
-{
-    return QVariant(values);
-}
-
 // Both ways of handing a row to the evaluator must agree.
 bool accepts(const FilterEvaluator &evaluator, const Row &row)
 {
@@ -85,8 +62,6 @@ bool accepts(const FilterEvaluator &evaluator, const Row &row)
 } // namespace
 
 Q_DECLARE_METATYPE(Row)
-Q_DECLARE_METATYPE(FilterCondition)
-Q_DECLARE_METATYPE(FilterCriteria)
 
 class TestFilterCriteria : public QObject
 {
@@ -168,34 +143,34 @@ void TestFilterCriteria::singleCondition_data()
     QTest::newRow("attr IS NOT BLANK, 0") << attr(Op::IsNotBlank) << attributesOnly(0) << true;
     QTest::newRow("attr IS NOT BLANK, blank") << attr(Op::IsNotBlank) << blankRow() << false;
     QTest::newRow("attr BETWEEN 10 AND 20, 16")
-            << attr(Op::Between, list({10, 20})) << attributesOnly(16) << true;
+            << attr(Op::Between, values({10, 20})) << attributesOnly(16) << true;
     QTest::newRow("attr BETWEEN 10 AND 20, 10")
-            << attr(Op::Between, list({10, 20})) << attributesOnly(10) << true;
+            << attr(Op::Between, values({10, 20})) << attributesOnly(10) << true;
     QTest::newRow("attr BETWEEN 10 AND 20, 20")
-            << attr(Op::Between, list({10, 20})) << attributesOnly(20) << true;
+            << attr(Op::Between, values({10, 20})) << attributesOnly(20) << true;
     QTest::newRow("attr BETWEEN 10 AND 20, 21")
-            << attr(Op::Between, list({10, 20})) << attributesOnly(21) << false;
+            << attr(Op::Between, values({10, 20})) << attributesOnly(21) << false;
     QTest::newRow("attr BETWEEN 10 AND 20, blank")
-            << attr(Op::Between, list({10, 20})) << blankRow() << false;
+            << attr(Op::Between, values({10, 20})) << blankRow() << false;
     QTest::newRow("attr BETWEEN one bound")
-            << attr(Op::Between, list({10})) << attributesOnly(10) << false;
+            << attr(Op::Between, values({10})) << attributesOnly(10) << false;
     QTest::newRow("attr NOT BETWEEN 10 AND 20, 21")
-            << attr(Op::NotBetween, list({10, 20})) << attributesOnly(21) << true;
+            << attr(Op::NotBetween, values({10, 20})) << attributesOnly(21) << true;
     QTest::newRow("attr NOT BETWEEN 10 AND 20, 16")
-            << attr(Op::NotBetween, list({10, 20})) << attributesOnly(16) << false;
+            << attr(Op::NotBetween, values({10, 20})) << attributesOnly(16) << false;
     QTest::newRow("attr NOT BETWEEN, blank")
-            << attr(Op::NotBetween, list({10, 20})) << blankRow() << true;
+            << attr(Op::NotBetween, values({10, 20})) << blankRow() << true;
     QTest::newRow("attr IN (16, 32), 32")
-            << attr(Op::InList, list({16, 32})) << attributesOnly(32) << true;
+            << attr(Op::InList, values({16, 32})) << attributesOnly(32) << true;
     QTest::newRow("attr IN (16, 32), 17")
-            << attr(Op::InList, list({16, 32})) << attributesOnly(17) << false;
+            << attr(Op::InList, values({16, 32})) << attributesOnly(17) << false;
     QTest::newRow("attr IN single value") << attr(Op::InList, 16) << attributesOnly(16) << true;
     QTest::newRow("attr IN (16, 32), blank")
-            << attr(Op::InList, list({16, 32})) << blankRow() << false;
+            << attr(Op::InList, values({16, 32})) << blankRow() << false;
     QTest::newRow("attr NOT IN (16, 32), 17")
-            << attr(Op::NotInList, list({16, 32})) << attributesOnly(17) << true;
+            << attr(Op::NotInList, values({16, 32})) << attributesOnly(17) << true;
     QTest::newRow("attr NOT IN (16, 32), 16")
-            << attr(Op::NotInList, list({16, 32})) << attributesOnly(16) << false;
+            << attr(Op::NotInList, values({16, 32})) << attributesOnly(16) << false;
 
     // FileName compares as text, by UTF-16 code units, with case.
     const QString usersA = QStringLiteral("C:\\Users\\a.txt");
@@ -253,19 +228,19 @@ void TestFilterCriteria::singleCondition_data()
     QTest::newRow("name IS NOT BLANK, empty name")
             << name(Op::IsNotBlank) << nameOnly(QString()) << true;
     QTest::newRow("name BETWEEN a AND c, b")
-            << name(Op::Between, list({QStringLiteral("a"), QStringLiteral("c")}))
+            << name(Op::Between, values({QStringLiteral("a"), QStringLiteral("c")}))
             << nameOnly(QStringLiteral("b")) << true;
     QTest::newRow("name BETWEEN a AND c, d")
-            << name(Op::Between, list({QStringLiteral("a"), QStringLiteral("c")}))
+            << name(Op::Between, values({QStringLiteral("a"), QStringLiteral("c")}))
             << nameOnly(QStringLiteral("d")) << false;
     QTest::newRow("name IN (x, y), y")
-            << name(Op::InList, list({QStringLiteral("x"), QStringLiteral("y")}))
+            << name(Op::InList, values({QStringLiteral("x"), QStringLiteral("y")}))
             << nameOnly(QStringLiteral("y")) << true;
     QTest::newRow("name IN (x, y), Y")
-            << name(Op::InList, list({QStringLiteral("x"), QStringLiteral("y")}))
+            << name(Op::InList, values({QStringLiteral("x"), QStringLiteral("y")}))
             << nameOnly(QStringLiteral("Y")) << false;
     QTest::newRow("name NOT IN (x, y), Y")
-            << name(Op::NotInList, list({QStringLiteral("x"), QStringLiteral("y")}))
+            << name(Op::NotInList, values({QStringLiteral("x"), QStringLiteral("y")}))
             << nameOnly(QStringLiteral("Y")) << true;
 
     // A condition reads its own column only.
@@ -280,7 +255,7 @@ void TestFilterCriteria::singleCondition()
     QFETCH(Row, row);
     QFETCH(bool, expected);
 
-    const FilterEvaluator evaluator(activeCriteria({condition}));
+    const FilterEvaluator evaluator(criteriaOf({condition}));
     QVERIFY(!evaluator.passesAll());
     QCOMPARE(accepts(evaluator, row), expected);
 }
@@ -302,7 +277,7 @@ void TestFilterCriteria::groups_data()
 
     // C: AND (16 OR 17)
     const FilterCriteria andOfOr =
-            activeCriteria({onDriveC, group(FilterBoolOperator::Or, {is16, is17})});
+            criteriaOf({onDriveC, group(FilterBoolOperator::Or, {is16, is17})});
     QTest::newRow("and-of-or, both hold") << andOfOr << entry(QStringLiteral("C:\\a"), 17) << true;
     QTest::newRow("and-of-or, inner fails")
             << andOfOr << entry(QStringLiteral("C:\\a"), 32) << false;
@@ -311,7 +286,7 @@ void TestFilterCriteria::groups_data()
     QTest::newRow("and-of-or, blank name") << andOfOr << attributesOnly(16) << false;
 
     // 16 OR (*.txt AND 32)
-    const FilterCriteria orOfAnd = activeCriteria(
+    const FilterCriteria orOfAnd = criteriaOf(
             {is16, group(FilterBoolOperator::And, {isText, is32})}, FilterBoolOperator::Or);
     QTest::newRow("or-of-and, first holds")
             << orOfAnd << entry(QStringLiteral("D:\\x"), 16) << true;
@@ -325,17 +300,17 @@ void TestFilterCriteria::groups_data()
     // Empty groups place no condition, whatever their operator.
     const FilterGroup emptyOr = group(FilterBoolOperator::Or, {});
     QTest::newRow("empty OR group beside a condition")
-            << activeCriteria({is16, emptyOr}) << attributesOnly(16) << true;
+            << criteriaOf({is16, emptyOr}) << attributesOnly(16) << true;
     QTest::newRow("empty OR group beside a failing condition")
-            << activeCriteria({is16, emptyOr}) << attributesOnly(17) << false;
+            << criteriaOf({is16, emptyOr}) << attributesOnly(17) << false;
     QTest::newRow("OR root with empty group and a condition")
-            << activeCriteria({emptyOr, is16}, FilterBoolOperator::Or) << attributesOnly(17)
+            << criteriaOf({emptyOr, is16}, FilterBoolOperator::Or) << attributesOnly(17)
             << false;
-    QTest::newRow("only empty groups") << activeCriteria(
+    QTest::newRow("only empty groups") << criteriaOf(
             {emptyOr, group(FilterBoolOperator::And, {emptyOr})}, FilterBoolOperator::Or)
                                        << attributesOnly(17) << true;
-    QTest::newRow("no conditions at all") << activeCriteria({}) << blankRow() << true;
-    QTest::newRow("conditions only in a nested group") << activeCriteria(
+    QTest::newRow("no conditions at all") << criteriaOf({}) << blankRow() << true;
+    QTest::newRow("conditions only in a nested group") << criteriaOf(
             {group(FilterBoolOperator::And, {emptyOr, group(FilterBoolOperator::Or, {is16})})})
                                                        << attributesOnly(17) << false;
 }
@@ -378,7 +353,7 @@ void TestFilterCriteria::activeSwitch()
 
 void TestFilterCriteria::evaluatorKeepsItsFilter()
 {
-    FilterCriteria criteria = activeCriteria(
+    FilterCriteria criteria = criteriaOf(
             {condition(FilterColumn::FileName, FilterOperator::Like, QStringLiteral("C:%"))});
     FilterEvaluator evaluator(criteria);
     criteria.setTreeViewFilter(QStringLiteral("D:%"), false);
@@ -417,44 +392,44 @@ void TestFilterCriteria::barText_data()
     QTest::newRow("switched off")
             << treeOff
             << QStringLiteral("FileName LIKE TreeViewFilter AND Attributes = TreeViewFilterAttrib");
-    QTest::newRow("value without display text") << activeCriteria(
+    QTest::newRow("value without display text") << criteriaOf(
             {condition(FilterColumn::FileName, Op::Like, QStringLiteral("C:\\Users%"))})
                                                 << QStringLiteral("FileName LIKE 'C:\\Users%'");
-    QTest::newRow("quote in a text value") << activeCriteria(
+    QTest::newRow("quote in a text value") << criteriaOf(
             {condition(FilterColumn::FileName, Op::Equal, QStringLiteral("it's"))})
                                            << QStringLiteral("FileName = 'it''s'");
-    QTest::newRow("number") << activeCriteria(
+    QTest::newRow("number") << criteriaOf(
             {condition(FilterColumn::Attributes, Op::NotEqual, 16)})
                             << QStringLiteral("Attributes <> 16");
     QTest::newRow("comparisons")
-            << activeCriteria({condition(FilterColumn::Attributes, Op::Less, 1),
+            << criteriaOf({condition(FilterColumn::Attributes, Op::Less, 1),
                                condition(FilterColumn::Attributes, Op::LessEqual, 2),
                                condition(FilterColumn::Attributes, Op::Greater, 3),
                                condition(FilterColumn::Attributes, Op::GreaterEqual, 4)})
             << QStringLiteral(
                        "Attributes < 1 AND Attributes <= 2 AND Attributes > 3 AND Attributes >= 4");
-    QTest::newRow("blank tests") << activeCriteria(
+    QTest::newRow("blank tests") << criteriaOf(
             {condition(FilterColumn::FileName, Op::IsBlank),
              condition(FilterColumn::Attributes, Op::IsNotBlank)},
             FilterBoolOperator::Or)
                                  << QStringLiteral("FileName IS BLANK OR Attributes IS NOT BLANK");
-    QTest::newRow("not like") << activeCriteria(
+    QTest::newRow("not like") << criteriaOf(
             {condition(FilterColumn::FileName, Op::NotLike, QStringLiteral("%x"))})
                               << QStringLiteral("FileName NOT LIKE '%x'");
-    QTest::newRow("between") << activeCriteria(
-            {condition(FilterColumn::Attributes, Op::Between, list({10, 20}))})
+    QTest::newRow("between") << criteriaOf(
+            {condition(FilterColumn::Attributes, Op::Between, values({10, 20}))})
                              << QStringLiteral("Attributes BETWEEN 10 AND 20");
-    QTest::newRow("in list") << activeCriteria(
+    QTest::newRow("in list") << criteriaOf(
             {condition(FilterColumn::FileName, Op::NotInList,
-                       list({QStringLiteral("a"), QStringLiteral("b")}))})
+                       values({QStringLiteral("a"), QStringLiteral("b")}))})
                              << QStringLiteral("FileName NOT IN ('a', 'b')");
-    QTest::newRow("display text wins over the value") << activeCriteria({condition(
-            FilterColumn::Attributes, Op::Between, list({10, 20}), QStringLiteral("Range"))})
+    QTest::newRow("display text wins over the value") << criteriaOf({condition(
+            FilterColumn::Attributes, Op::Between, values({10, 20}), QStringLiteral("Range"))})
                                                       << QStringLiteral("Attributes BETWEEN Range");
     QTest::newRow("nested group")
-            << activeCriteria({onDriveC, group(FilterBoolOperator::Or, {is16, is17})})
+            << criteriaOf({onDriveC, group(FilterBoolOperator::Or, {is16, is17})})
             << QStringLiteral("FileName LIKE 'C:%' AND (Attributes = 16 OR Attributes = 17)");
-    QTest::newRow("nested group of one, empty group") << activeCriteria(
+    QTest::newRow("nested group of one, empty group") << criteriaOf(
             {group(FilterBoolOperator::Or, {is16}), group(FilterBoolOperator::And, {}), is17},
             FilterBoolOperator::Or) << QStringLiteral("Attributes = 16 OR Attributes = 17");
 }
@@ -470,7 +445,7 @@ void TestFilterCriteria::barText()
 void TestFilterCriteria::treeViewFilterReplacesEverything()
 {
     // Whatever the user built through the grid's own tools goes.
-    FilterCriteria criteria = activeCriteria(
+    FilterCriteria criteria = criteriaOf(
             {condition(FilterColumn::FileName, FilterOperator::Equal, QStringLiteral("x")),
              group(FilterBoolOperator::And,
                    {condition(FilterColumn::Attributes, FilterOperator::Less, 3)})},
@@ -519,19 +494,19 @@ void TestFilterCriteria::removeAndReplaceConditions()
     const FilterCondition nameB = condition(FilterColumn::FileName, Op::Equal, QStringLiteral("b"));
     const FilterCondition is16 = condition(FilterColumn::Attributes, Op::Equal, 16);
 
-    FilterCriteria criteria = activeCriteria({nameA, group(FilterBoolOperator::Or, {nameB, is16}),
+    FilterCriteria criteria = criteriaOf({nameA, group(FilterBoolOperator::Or, {nameB, is16}),
                                               group(FilterBoolOperator::Or, {nameB}), is16});
     criteria.removeConditions(FilterColumn::FileName);
-    QCOMPARE(criteria, activeCriteria({group(FilterBoolOperator::Or, {is16}), is16}));
+    QCOMPARE(criteria, criteriaOf({group(FilterBoolOperator::Or, {is16}), is16}));
 
     const FilterCondition likeC =
             condition(FilterColumn::FileName, Op::Like, QStringLiteral("C:%"));
     criteria.replaceCondition(likeC);
-    QCOMPARE(criteria, activeCriteria({group(FilterBoolOperator::Or, {is16}), is16, likeC}));
+    QCOMPARE(criteria, criteriaOf({group(FilterBoolOperator::Or, {is16}), is16, likeC}));
 
     const FilterCondition is32 = condition(FilterColumn::Attributes, Op::Equal, 32);
     criteria.replaceCondition(is32);
-    QCOMPARE(criteria, activeCriteria({likeC, is32}));
+    QCOMPARE(criteria, criteriaOf({likeC, is32}));
 
     criteria.clear();
     QVERIFY(criteria.isEmpty());
@@ -636,7 +611,7 @@ void TestFilterCriteria::fileNameIsReadWidened()
     QVERIFY(!accepts(byName, entry(QStringLiteral("C:\\Mller\\a.txt"), 32)));
 
     const FilterEvaluator byAttributes(
-            activeCriteria({condition(FilterColumn::Attributes, FilterOperator::Equal, 16),
+            criteriaOf({condition(FilterColumn::Attributes, FilterOperator::Equal, 16),
                             condition(FilterColumn::FileName, FilterOperator::IsNotBlank)}));
     QVERIFY(!byAttributes.needsFileName());
     QVERIFY(accepts(byAttributes, entry(QStringLiteral("x"), 16)));

@@ -2,6 +2,7 @@
 #include "grid/ColumnFilterPopup.h"
 #include "grid/FilterBar.h"
 #include "grid/FilterBuilderDialog.h"
+#include "FilterMaking.h"
 #include "filter/FilterCriteria.h"
 
 #include <QCheckBox>
@@ -20,77 +21,7 @@
 
 namespace {
 
-using Op = FilterOperator;
-
-FilterCondition condition(FilterColumn column, Op op, const QVariant &value = {},
-                          const QString &displayText = {})
-{
-    return {column, op, value, displayText};
-}
-
-FilterCondition name(Op op, const QVariant &value = {}, const QString &displayText = {})
-{
-    return condition(FilterColumn::FileName, op, value, displayText);
-}
-
-FilterCondition attr(Op op, const QVariant &value = {}, const QString &displayText = {})
-{
-    return condition(FilterColumn::Attributes, op, value, displayText);
-}
-
-FilterGroup group(FilterBoolOperator boolOperator, std::initializer_list<FilterItem> items)
-{
-    return {boolOperator, items};
-}
-
-FilterCriteria criteriaOf(std::initializer_list<FilterItem> items,
-                          FilterBoolOperator boolOperator = FilterBoolOperator::And,
-                          bool active = true)
-{
-    FilterCriteria criteria;
-    criteria.root().boolOperator = boolOperator;
-    criteria.root().items = items;
-    criteria.setActive(active);
-    return criteria;
-}
-
-FilterCriteria treeFilter(const QString &pattern, bool directoriesOnly)
-{
-    FilterCriteria criteria;
-    criteria.setTreeViewFilter(pattern, directoriesOnly);
-    return criteria;
-}
-
-// Everything a filter holds, values behind display texts included, for failure messages.
-QString describe(const FilterGroup &group)
-{
-    QStringList parts;
-    for (const FilterItem &item : group.items) {
-        if (const FilterCondition *c = item.condition()) {
-            QString value = c->value.typeId() == QMetaType::QVariantList
-                    ? QLatin1Char('[') + c->value.toStringList().join(QLatin1Char(','))
-                            + QLatin1Char(']')
-                    : c->value.toString() + QLatin1Char(':') + QLatin1String(c->value.typeName());
-            parts.append(filterColumnName(c->column) + QLatin1Char(' ') + filterOperatorText(c->op)
-                         + QLatin1Char(' ') + value + QLatin1String(" {") + c->displayText
-                         + QLatin1Char('}'));
-        } else {
-            parts.append(describe(*item.group()));
-        }
-    }
-    return QLatin1String(group.boolOperator == FilterBoolOperator::And ? "AND(" : "OR(")
-            + parts.join(QLatin1String(", ")) + QLatin1Char(')');
-}
-
-QString describe(const FilterCriteria &criteria)
-{
-    return describe(criteria.root()) + QLatin1String(criteria.active() ? " on" : " off");
-}
-
-#define COMPARE_CRITERIA(actual, expected)                                                         \
-    QVERIFY2((actual) == (expected),                                                               \
-             qPrintable(QStringLiteral("\n   Actual: %1\n Expected: %2")                           \
-                                .arg(describe(actual), describe(expected))))
+using namespace FilterMaking;
 
 // --- Driving the filter builder through its object names ----------------------------------
 
@@ -180,15 +111,8 @@ enum class RowEdit {
     ColumnChangedThenTyped,
 };
 
-QVariant values(const QVariantList &list)
-{
-    return QVariant(list);
-}
-
 } // namespace
 
-Q_DECLARE_METATYPE(FilterCondition)
-Q_DECLARE_METATYPE(FilterCriteria)
 Q_DECLARE_METATYPE(RowEdit)
 
 class TestFilterUi : public QObject
@@ -232,11 +156,6 @@ private Q_SLOTS:
     void popupChoices_data();
     void popupChoices();
     void popupKeys();
-    void applyChoice_data();
-    void applyChoice();
-    void distinctValues_data();
-    void distinctValues();
-    void distinctValuesOfManyRows();
 };
 
 // --- Filter builder --------------------------------------------------------------------------
@@ -1077,143 +996,6 @@ void TestFilterUi::popupKeys()
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).value<ColumnFilterChoice>(), ColumnFilterChoice::valueChoice(2));
     QVERIFY(!popup.isVisible());
-}
-
-void TestFilterUi::applyChoice_data()
-{
-    QTest::addColumn<FilterCriteria>("criteria");
-    QTest::addColumn<FilterColumn>("column");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QVariant>("value");
-    QTest::addColumn<FilterCriteria>("expected");
-
-    const auto F = FilterColumn::FileName;
-    const auto A = FilterColumn::Attributes;
-    using C = ColumnFilterChoice;
-    const auto And = FilterBoolOperator::And;
-    const auto Or = FilterBoolOperator::Or;
-
-    const FilterCriteria tree = treeFilter(QStringLiteral("C:\\Users%"), true);
-    const FilterItem treeName = tree.root().items.at(0);
-    const FilterItem treeAttr = tree.root().items.at(1);
-    FilterCriteria treeOff = tree;
-    treeOff.setActive(false);
-    const QString fileA = QStringLiteral("C:\\Users\\a.txt");
-    const FilterCondition likeA = name(Op::Like, QStringLiteral("a%"));
-    const FilterCondition likeB = name(Op::Like, QStringLiteral("b%"));
-
-    QTest::newRow("all removes the column's condition")
-            << tree << A << int(C::All) << QVariant() << criteriaOf({treeName});
-    QTest::newRow("all on the other column")
-            << tree << F << int(C::All) << QVariant() << criteriaOf({treeAttr});
-    QTest::newRow("all without a condition on the column")
-            << criteriaOf({likeA}) << A << int(C::All) << QVariant() << criteriaOf({likeA});
-    QTest::newRow("all leaves a switched-off filter off")
-            << treeOff << A << int(C::All) << QVariant() << criteriaOf({treeName}, And, false);
-    QTest::newRow("value replaces the display-text condition")
-            << tree << F << int(C::Value) << QVariant(fileA)
-            << criteriaOf({treeAttr, name(Op::Equal, fileA)});
-    QTest::newRow("number on Attributes") << tree << A << int(C::Value) << QVariant(17)
-                                          << criteriaOf({treeName, attr(Op::Equal, 17)});
-    QTest::newRow("blanks switch the filter on") << treeOff << A << int(C::Blanks) << QVariant()
-                                                 << criteriaOf({treeName, attr(Op::IsBlank)});
-    QTest::newRow("non blanks on an empty filter")
-            << FilterCriteria() << F << int(C::NonBlanks) << QVariant()
-            << criteriaOf({name(Op::IsNotBlank)});
-    QTest::newRow("custom changes nothing")
-            << treeOff << F << int(C::Custom) << QVariant() << treeOff;
-    // A column filter narrows: it never joins an OR group.
-    QTest::newRow("OR group moves under AND")
-            << criteriaOf({likeA, likeB}, Or) << A << int(C::Value) << QVariant(16)
-            << criteriaOf({group(Or, {likeA, likeB}), attr(Op::Equal, 16)});
-    QTest::newRow("OR group of one becomes AND")
-            << criteriaOf({likeA, attr(Op::Equal, 1)}, Or) << A << int(C::Value) << QVariant(16)
-            << criteriaOf({likeA, attr(Op::Equal, 16)});
-    QTest::newRow("OR group emptied by the replacement")
-            << criteriaOf({attr(Op::Equal, 1), attr(Op::Equal, 2)}, Or) << A << int(C::Blanks)
-            << QVariant() << criteriaOf({attr(Op::IsBlank)});
-    QTest::newRow("nested conditions on the column go")
-            << criteriaOf({likeA, group(Or, {attr(Op::Equal, 16), attr(Op::Equal, 17)})}) << A
-            << int(C::Value) << QVariant(32) << criteriaOf({likeA, attr(Op::Equal, 32)});
-}
-
-void TestFilterUi::applyChoice()
-{
-    QFETCH(FilterCriteria, criteria);
-    QFETCH(FilterColumn, column);
-    QFETCH(int, kind);
-    QFETCH(QVariant, value);
-    QFETCH(FilterCriteria, expected);
-
-    applyColumnFilterChoice(criteria, column, {ColumnFilterChoice::Kind(kind), value});
-    COMPARE_CRITERIA(criteria, expected);
-}
-
-void TestFilterUi::distinctValues_data()
-{
-    QTest::addColumn<FilterColumn>("column");
-    QTest::addColumn<QVariantList>("values");
-    QTest::addColumn<QVariantList>("expected");
-
-    const auto s = [](const char *text) { return QVariant(QString::fromUtf8(text)); };
-    QTest::newRow("names ignore case in order, not in identity")
-            << FilterColumn::FileName
-            << QVariantList {s("b"), s("A"), s("a"), s("B"), s("a"), s("c"), s("b")}
-            << QVariantList {s("A"), s("a"), s("B"), s("b"), s("c")};
-    QTest::newRow("names skip blanks, keep empty text")
-            << FilterColumn::FileName
-            << QVariantList {QVariant(), s("x"), QVariant(QString()), s(""), s("x")}
-            << QVariantList {s(""), s("x")};
-    QTest::newRow("paths") << FilterColumn::FileName
-                           << QVariantList {s("C:\\Users\\b"), s("C:\\Users"), s("c:\\users"),
-                                            s("C:\\Users\\a.txt"), s("C:\\Users")}
-                           << QVariantList {s("C:\\Users"), s("c:\\users"), s("C:\\Users\\a.txt"),
-                                            s("C:\\Users\\b")};
-    QTest::newRow("numbers in numeric order")
-            << FilterColumn::Attributes
-            << QVariantList {32, 16, 8208, -1, 16, 1040, 17, 2147483647, -2147483647 - 1}
-            << QVariantList {-2147483647 - 1, -1, 16, 17, 32, 1040, 8208, 2147483647};
-    QTest::newRow("numbers skip blanks and non-numbers")
-            << FilterColumn::Attributes
-            << QVariantList {QVariant(), s("17"), s("x"), 16, QVariant(qint64(1) << 40)}
-            << QVariantList {16, 17};
-    QTest::newRow("nothing") << FilterColumn::Attributes << QVariantList() << QVariantList();
-}
-
-void TestFilterUi::distinctValues()
-{
-    QFETCH(FilterColumn, column);
-    QFETCH(QVariantList, values);
-    QFETCH(QVariantList, expected);
-
-    const QVariantList actual = distinctColumnValues(column, values);
-    QCOMPARE(actual, expected);
-    const int type = column == FilterColumn::FileName ? QMetaType::QString : QMetaType::Int;
-    for (const QVariant &value : actual)
-        QCOMPARE(value.typeId(), type);
-}
-
-void TestFilterUi::distinctValuesOfManyRows()
-{
-    // A full list: 100,000 rows over 1,500 folders, handed over in table order.
-    QVariantList names;
-    QVariantList attributes;
-    for (int i = 0; i < 100000; ++i) {
-        const int folder = (i * 7919) % 1500;
-        names.append(QStringLiteral("C:\\data\\f%1").arg(folder));
-        attributes.append(folder % 3 == 0 ? QVariant() : QVariant(folder % 40));
-    }
-    const QVariantList distinctNames = distinctColumnValues(FilterColumn::FileName, names);
-    QCOMPARE(distinctNames.size(), 1500);
-    for (qsizetype i = 1; i < distinctNames.size(); ++i)
-        QVERIFY(distinctNames.at(i - 1).toString().compare(distinctNames.at(i).toString(),
-                                                           Qt::CaseInsensitive)
-                < 0);
-    const QVariantList distinctAttributes =
-            distinctColumnValues(FilterColumn::Attributes, attributes);
-    QCOMPARE(distinctAttributes.size(), 40);
-    QCOMPARE(distinctAttributes.first(), QVariant(0));
-    QCOMPARE(distinctAttributes.last(), QVariant(39));
 }
 
 QTEST_MAIN(TestFilterUi)

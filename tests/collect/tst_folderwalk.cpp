@@ -1,0 +1,236 @@
+// The folder walk on real folders: pre-order, what the visitor decides, links back to an
+// ancestor, unreadable paths, and errors thrown by the visitor.
+#include "Unprivileged.h"
+#include "collect/FolderWalk.h"
+#include "platform/FileSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+struct Visit
+{
+    QString path; // relative to the test folder
+    quint32 attributes;
+    int error;
+};
+
+} // namespace
+
+class TestFolderWalk : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void preOrderDepthFirst();
+    void visitorDecidesWhereToDescend_data();
+    void visitorDecidesWhereToDescend();
+    void attributesAndErrorsReachTheVisitor();
+    void linkBackToAnAncestorIsNotEnteredAgain();
+    void linkToAnotherFolderIsEntered();
+    void unreadableFolderIsVisitedButNotListed();
+    void errorFromTheVisitorEndsTheWalkAndLeavesItReusable();
+
+private:
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+    QString relative(const QString &absolute) const { return QDir(m_dir.path()).relativeFilePath(absolute); }
+    void makeFile(const QString &relative)
+    {
+        QFile file(path(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    // Walks the paths with one walk object; descend answers the visitor's question.
+    QList<Visit> walk(const QStringList &paths, const std::function<bool(const QString &)> &descend = {})
+    {
+        QList<Visit> visits;
+        FolderWalk walker([&](const QString &entry, quint32 attributes, int error) {
+            visits.append({relative(entry), attributes, error});
+            return descend ? descend(relative(entry)) : true;
+        });
+        for (const QString &p : paths)
+            walker.walk(path(p));
+        return visits;
+    }
+    static QStringList pathsOf(const QList<Visit> &visits)
+    {
+        QStringList paths;
+        for (const Visit &visit : visits)
+            paths.append(visit.path);
+        return paths;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+void TestFolderWalk::init()
+{
+    QVERIFY(m_dir.isValid());
+    QDir(m_dir.path()).removeRecursively();
+    QDir root;
+    QVERIFY(root.mkpath(path(QStringLiteral("top/sub/deeper"))));
+    QVERIFY(root.mkpath(path(QStringLiteral("top/empty"))));
+    makeFile(QStringLiteral("top/a.txt"));
+    makeFile(QStringLiteral("top/.hidden"));
+    makeFile(QStringLiteral("top/sub/b.txt"));
+    makeFile(QStringLiteral("top/sub/deeper/c.txt"));
+    makeFile(QStringLiteral("one.txt"));
+}
+
+void TestFolderWalk::preOrderDepthFirst()
+{
+    const QStringList paths = pathsOf(walk({QStringLiteral("top"), QStringLiteral("one.txt")}));
+    QStringList expected = {QStringLiteral("top"),
+                            QStringLiteral("top/a.txt"),
+                            QStringLiteral("top/.hidden"),
+                            QStringLiteral("top/sub"),
+                            QStringLiteral("top/sub/b.txt"),
+                            QStringLiteral("top/sub/deeper"),
+                            QStringLiteral("top/sub/deeper/c.txt"),
+                            QStringLiteral("top/empty"),
+                            QStringLiteral("one.txt")};
+    std::sort(expected.begin(), expected.end());
+    QStringList sorted = paths;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(sorted, expected);
+
+    // The listing order of a folder is the file system's, so check the shape: every entry
+    // comes after its folder, and a folder's content follows it without a gap.
+    QCOMPARE(paths.first(), QStringLiteral("top"));
+    QCOMPARE(paths.last(), QStringLiteral("one.txt"));
+    for (const QString &folder : {QStringLiteral("top/sub"), QStringLiteral("top/sub/deeper")}) {
+        const qsizetype at = paths.indexOf(folder);
+        qsizetype end = at + 1;
+        while (end < paths.size() && paths.at(end).startsWith(folder + QLatin1Char('/')))
+            ++end;
+        QCOMPARE(paths.filter(folder + QLatin1Char('/')).size(), end - at - 1);
+    }
+}
+
+void TestFolderWalk::visitorDecidesWhereToDescend_data()
+{
+    QTest::addColumn<QString>("refused"); // the folder the visitor does not want walked
+    QTest::addColumn<QStringList>("missing");
+
+    QTest::newRow("the dropped folder") << QStringLiteral("top")
+                                        << QStringList{QStringLiteral("top/a.txt"), QStringLiteral("top/sub"),
+                                                       QStringLiteral("top/sub/b.txt")};
+    QTest::newRow("a folder inside") << QStringLiteral("top/sub")
+                                     << QStringList{QStringLiteral("top/sub/b.txt"), QStringLiteral("top/sub/deeper"),
+                                                    QStringLiteral("top/sub/deeper/c.txt")};
+    QTest::newRow("every folder walked") << QString() << QStringList();
+}
+
+void TestFolderWalk::visitorDecidesWhereToDescend()
+{
+    QFETCH(QString, refused);
+    QFETCH(QStringList, missing);
+
+    const QStringList paths = pathsOf(walk({QStringLiteral("top")}, [&](const QString &p) { return p != refused; }));
+    if (!refused.isEmpty())
+        QVERIFY(paths.contains(refused)); // visited itself, only its content is left out
+    for (const QString &p : missing)
+        QVERIFY2(!paths.contains(p), qPrintable(p));
+    QCOMPARE(paths.size(), 8 - (refused == QLatin1String("top") ? 7 : refused.isEmpty() ? 0 : 3));
+}
+
+void TestFolderWalk::attributesAndErrorsReachTheVisitor()
+{
+    const QList<Visit> visits = walk({QStringLiteral("top"), QStringLiteral("missing"), QStringLiteral("one.txt")});
+    for (const Visit &visit : visits) {
+        int error = 0;
+        QCOMPARE(visit.attributes, FileSystem::GetFileAttributesW(path(visit.path), &error));
+        QCOMPARE(visit.error, error);
+    }
+    const auto find = [&](const QString &p) {
+        return *std::find_if(visits.begin(), visits.end(), [&](const Visit &v) { return v.path == p; });
+    };
+    QCOMPARE(find(QStringLiteral("top/sub")).attributes, FileSystem::AttributeDirectory);
+    QCOMPARE(find(QStringLiteral("top/.hidden")).attributes,
+             FileSystem::AttributeArchive | FileSystem::AttributeHidden);
+    const Visit missing = find(QStringLiteral("missing"));
+    QCOMPARE(missing.attributes, FileSystem::InvalidFileAttributes);
+    QVERIFY(FileSystem::isNotFoundFailure(missing.error));
+}
+
+void TestFolderWalk::linkBackToAnAncestorIsNotEnteredAgain()
+{
+    QVERIFY(QFile::link(path(QStringLiteral("top")), path(QStringLiteral("top/sub/up"))));
+    const QList<Visit> visits = walk({QStringLiteral("top")});
+    const QStringList paths = pathsOf(visits);
+    // The link is an entry of its own, but nothing is reached through it.
+    QVERIFY(paths.contains(QStringLiteral("top/sub/up")));
+    QVERIFY(paths.filter(QStringLiteral("top/sub/up/")).isEmpty());
+    QCOMPARE(paths.size(), 9);
+    const Visit up = visits.at(paths.indexOf(QStringLiteral("top/sub/up")));
+    QCOMPARE(up.attributes, FileSystem::AttributeReparsePoint | FileSystem::AttributeDirectory);
+
+    // The guard is per walk down, not per object: the same walk takes the folder again.
+    int count = 0;
+    FolderWalk counting([&](const QString &, quint32, int) { return ++count, true; });
+    counting.walk(path(QStringLiteral("top")));
+    counting.walk(path(QStringLiteral("top")));
+    QCOMPARE(count, 18);
+}
+
+void TestFolderWalk::linkToAnotherFolderIsEntered()
+{
+    QVERIFY(QFile::link(path(QStringLiteral("top/sub/deeper")), path(QStringLiteral("top/side"))));
+    const QStringList paths = pathsOf(walk({QStringLiteral("top")}));
+    // Not an ancestor: its content is collected under the link's own path too.
+    QVERIFY(paths.contains(QStringLiteral("top/side/c.txt")));
+    QVERIFY(paths.contains(QStringLiteral("top/sub/deeper/c.txt")));
+}
+
+void TestFolderWalk::unreadableFolderIsVisitedButNotListed()
+{
+#ifdef Q_OS_UNIX
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("top")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                          | QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("top/sub")), QFileDevice::Permissions()));
+    QStringList paths;
+    {
+        Unprivileged user;
+        if (!user.ok())
+            QSKIP("cannot act as an ordinary user here");
+        paths = pathsOf(walk({QStringLiteral("top")}));
+    }
+    QFile::setPermissions(path(QStringLiteral("top/sub")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ExeOwner);
+    QVERIFY(paths.contains(QStringLiteral("top/sub")));
+    QVERIFY(paths.filter(QStringLiteral("top/sub/")).isEmpty());
+    QVERIFY(paths.contains(QStringLiteral("top/empty")));
+#else
+    QSKIP("POSIX permissions");
+#endif
+}
+
+void TestFolderWalk::errorFromTheVisitorEndsTheWalkAndLeavesItReusable()
+{
+    QStringList paths;
+    bool fail = true;
+    FolderWalk walker([&](const QString &entry, quint32, int) {
+        paths.append(relative(entry));
+        if (fail && entry.endsWith(QLatin1String("/b.txt")))
+            throw std::runtime_error("stop");
+        return true;
+    });
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, walker.walk(path(QStringLiteral("top"))));
+    QCOMPARE(paths.last(), QStringLiteral("top/sub/b.txt"));
+    QVERIFY(!paths.contains(QStringLiteral("top/sub/deeper/c.txt")));
+
+    // The folders the failed walk was inside are not remembered as being walked.
+    fail = false;
+    paths.clear();
+    walker.walk(path(QStringLiteral("top")));
+    QCOMPARE(paths.size(), 8);
+}
+
+QTEST_GUILESS_MAIN(TestFolderWalk)
+#include "tst_folderwalk.moc"
