@@ -14,7 +14,8 @@ void Dialogs::reportError(const QString &message)
 
 bool WidgetDialogs::confirm(QWidget *parent, const QString &caption, const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    parent);
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
 }
@@ -25,8 +26,9 @@ void WidgetDialogs::showError(QWidget *parent, const QString &caption, const QSt
     box.exec();
 }
 
-QString WidgetDialogs::getSaveFileName(QWidget *parent, const QString &title, const QString &initialPath,
-                                       const QString &filter, const QString &defaultSuffix)
+QString WidgetDialogs::getSaveFileName(QWidget *parent, const QString &title,
+                                       const QString &initialPath, const QString &filter,
+                                       const QString &defaultSuffix)
 {
     QFileDialog dialog(parent, title, initialPath, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -38,8 +40,8 @@ QString WidgetDialogs::getSaveFileName(QWidget *parent, const QString &title, co
     return dialog.selectedFiles().constFirst();
 }
 
-QString WidgetDialogs::getOpenFileName(QWidget *parent, const QString &title, const QString &initialDir,
-                                       const QString &filter)
+QString WidgetDialogs::getOpenFileName(QWidget *parent, const QString &title,
+                                       const QString &initialDir, const QString &filter)
 {
     return QFileDialog::getOpenFileName(parent, title, initialDir, filter);
 }

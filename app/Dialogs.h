@@ -14,10 +14,11 @@ public:
     // The error box: critical icon, one OK button.
     virtual void showError(QWidget *parent, const QString &caption, const QString &text) = 0;
     // File dialogs; an empty result means the user cancelled.
-    virtual QString getSaveFileName(QWidget *parent, const QString &title, const QString &initialPath,
-                                    const QString &filter, const QString &defaultSuffix) = 0;
-    virtual QString getOpenFileName(QWidget *parent, const QString &title, const QString &initialDir,
-                                    const QString &filter) = 0;
+    virtual QString getSaveFileName(QWidget *parent, const QString &title,
+                                    const QString &initialPath, const QString &filter,
+                                    const QString &defaultSuffix) = 0;
+    virtual QString getOpenFileName(QWidget *parent, const QString &title,
+                                    const QString &initialDir, const QString &filter) = 0;
 
     // Through the error guard, which knows the window and the caption of the box.
     void reportError(const QString &message) final;

@@ -25,13 +25,13 @@ Target &target()
 
 void Guard::install(Dialogs *dialogs, QWidget *parent, const QString &applicationTitle)
 {
-    target() = Target{dialogs, parent, applicationTitle};
+    target() = Target {dialogs, parent, applicationTitle};
 }
 
 void Guard::uninstall(Dialogs *dialogs)
 {
     if (target().dialogs == dialogs)
-        target() = Target{};
+        target() = Target {};
 }
 
 void Guard::showError(const QString &message)

@@ -2,8 +2,9 @@
 
 QString StatusText::totals(int inView, int selected, const QString &message)
 {
-    return QStringLiteral("Total In View: ") + QString::number(inView) + QStringLiteral("   Selected: ")
-        + QString::number(selected) + QStringLiteral("   ") + message;
+    return QStringLiteral("Total In View: ") + QString::number(inView)
+            + QStringLiteral("   Selected: ") + QString::number(selected) + QStringLiteral("   ")
+            + message;
 }
 
 QString StatusText::versionText(int major, int minor, int patch, int tweak)

@@ -35,9 +35,10 @@ void TStatusBar::setPanelText(int panel, const QString &text)
 
 void TStatusBar::setTotals(int inView, int selected, const QString &message)
 {
-    if (m_totals && m_totals->inView == inView && m_totals->selected == selected && m_totals->message == message)
+    if (m_totals && m_totals->inView == inView && m_totals->selected == selected
+        && m_totals->message == message)
         return;
-    m_totals = Totals{inView, selected, message};
+    m_totals = Totals {inView, selected, message};
     schedulePaint();
 }
 

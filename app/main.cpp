@@ -28,7 +28,8 @@ public:
 int main(int argc, char *argv[])
 {
     TamberlinkApplication app(argc, argv);
-    const QString title = AppTitle::fromProgramFile(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    const QString title = AppTitle::fromProgramFile(
+            QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 
     WidgetDialogs dialogs;
     TForm1::Environment environment;

@@ -1,27 +1,27 @@
 #include "uMain.h"
 
+#include "Dialogs.h"
+#include "Guard.h"
 #include "StatusText.h"
+#include "TStatusBar.h"
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
 #include "grid/FilterBar.h"
-#include "grid/GridFilterTools.h"
-#include "TStatusBar.h"
 #include "grid/GridDataController.h"
+#include "grid/GridFilterTools.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "grid/TcxNavigator.h"
 #include "list/TdxMemData.h"
-#include "Dialogs.h"
-#include "Guard.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QFileInfo>
 #include <QSvgRenderer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -86,7 +86,8 @@ TForm1::TForm1(const Environment &environment, QWidget *parent)
     Q_INIT_RESOURCE(tamberlink);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tamberlink"));
-    setWindowIcon(renderedIcon(QStringLiteral(":/icons/tamberlink.svg"), {128, 96, 72, 64, 48, 32, 24, 16}));
+    setWindowIcon(renderedIcon(QStringLiteral(":/icons/tamberlink.svg"),
+                               {128, 96, 72, 64, 48, 32, 24, 16}));
     setFont(windowFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
@@ -107,8 +108,8 @@ QFont TForm1::windowFont() const
     // Tahoma where it exists. Otherwise a sans face of Tahoma's width, so that the captions
     // fit the controls laid out for it; the system's default sans comes last.
     QFont font = QFont(QStringLiteral("Tahoma"));
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                      QStringLiteral("Arial")});
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arimo"), QStringLiteral("Arial")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
     return font;
@@ -205,7 +206,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // After the tree has handled the release, so that its selection is final.
         QMetaObject::invokeMethod(
-            this, [this] { Guard::guarded([this] { cxTreeView1Click(); }); }, Qt::QueuedConnection);
+                this, [this] { Guard::guarded([this] { cxTreeView1Click(); }); },
+                Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,10 +1,10 @@
 // TForm1's drop intake: the window's drop events, WMDropFiles and AddEntry.
 #include "uMain.h"
 
+#include "Guard.h"
 #include "collect/DropHandle.h"
 #include "collect/FolderWalk.h"
 #include "list/TdxMemData.h"
-#include "Guard.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -60,16 +60,16 @@ void TForm1::dropEvent(QDropEvent *event)
     const bool fromThisProgram = event->source() != nullptr;
     auto handle = std::make_shared<DropHandle>(std::move(paths));
     QMetaObject::invokeMethod(
-        this,
-        [this, handle, fromThisProgram] {
-            if (fromThisProgram) {
+            this,
+            [this, handle, fromThisProgram] {
+                if (fromThisProgram) {
+                    handle->release();
+                    return;
+                }
+                Guard::guarded([&] { WMDropFiles(*handle); });
                 handle->release();
-                return;
-            }
-            Guard::guarded([&] { WMDropFiles(*handle); });
-            handle->release();
-        },
-        Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
 }
 
 void TForm1::WMDropFiles(DropHandle &handle)
@@ -80,7 +80,9 @@ void TForm1::WMDropFiles(DropHandle &handle)
     }
     FTotalFilesAdded = 0;
     const int count = handle.count();
-    FolderWalk walk([this](const QString &path, quint32 attributes, int) { return addEntryRow(path, attributes); });
+    FolderWalk walk([this](const QString &path, quint32 attributes, int) {
+        return addEntryRow(path, attributes);
+    });
     try {
         for (int i = 0; i < count; ++i)
             walk.walk(handle.path(i));
@@ -95,8 +97,9 @@ void TForm1::WMDropFiles(DropHandle &handle)
 
 void TForm1::AddEntry(const QString &path)
 {
-    FolderWalk([this](const QString &entry, quint32 attributes, int) { return addEntryRow(entry, attributes); })
-            .walk(path);
+    FolderWalk([this](const QString &entry, quint32 attributes, int) {
+        return addEntryRow(entry, attributes);
+    }).walk(path);
 }
 
 bool TForm1::addEntryRow(const QString &path, quint32 attributes)
@@ -116,7 +119,8 @@ void TForm1::pumpEvents()
 {
     // Handling the queue at every entry would cost more than the entry; every few
     // milliseconds keeps input and further drops just as prompt.
-    if (m_pumpIntervalMs > 0 && m_sinceLastPump.isValid() && m_sinceLastPump.elapsed() < m_pumpIntervalMs)
+    if (m_pumpIntervalMs > 0 && m_sinceLastPump.isValid()
+        && m_sinceLastPump.elapsed() < m_pumpIntervalMs)
         return;
     // Posted events first: a nested processEvents() of the event dispatcher leaves events that
     // were already queued (a drop, a click) until something new is posted.

@@ -29,7 +29,8 @@ void TForm1::SetFilterValue(const QVariant &Value)
 void TForm1::cxTreeView1Click()
 {
     const QModelIndexList selected = cxTreeView1->selectionModel()->selectedIndexes();
-    const FolderNode *node = selected.isEmpty() ? nullptr : m_treeModel->nodeFromIndex(selected.constFirst());
+    const FolderNode *node =
+            selected.isEmpty() ? nullptr : m_treeModel->nodeFromIndex(selected.constFirst());
     // The root and no selection give the empty path, so "%": every entry.
     const QString pattern = m_tree->nodePath(node) + QLatin1Char('%');
     SetFilterValue(pattern);

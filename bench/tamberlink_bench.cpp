@@ -6,13 +6,13 @@
 //                                                  folder's list file
 //   tamberlink_bench click <program-dir> <folder>  after start-up, click the tree's root and
 //                                                  the node of <folder>
+#include "Dialogs.h"
+#include "Guard.h"
 #include "collect/DropHandle.h"
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
 #include "grid/GridDataController.h"
 #include "list/TdxMemData.h"
-#include "Dialogs.h"
-#include "Guard.h"
 #include "uMain.h"
 
 #include <QApplication>
@@ -39,11 +39,15 @@ public:
     {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &, const QString &) override
+    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &,
+                            const QString &) override
     {
         return {};
     }
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
     bool editFilter(QWidget *, FilterCriteria &) override { return false; }
 };
 
@@ -145,7 +149,8 @@ int click(const QString &programDir, const QString &folder)
         std::fprintf(stderr, "no node for %s\n", qPrintable(folder));
         return 1;
     }
-    view->selectionModel()->setCurrentIndex(model->indexFromNode(node), QItemSelectionModel::ClearAndSelect);
+    view->selectionModel()->setCurrentIndex(model->indexFromNode(node),
+                                            QItemSelectionModel::ClearAndSelect);
     print("click_folder_ns", timeClicks([&] { form.cxTreeView1Click(); }));
     print("folder_in_view", form.gridController()->rowCount());
     print("folder_selected", form.gridController()->selectedCount());
@@ -166,6 +171,8 @@ int main(int argc, char *argv[])
         return startup(args[2]);
     if (args.size() == 4 && args[1] == QLatin1String("click"))
         return click(args[2], args[3]);
-    std::fprintf(stderr, "usage: tamberlink_bench intake <folder> | startup <program-dir> | click <program-dir> <folder>\n");
+    std::fprintf(stderr,
+                 "usage: tamberlink_bench intake <folder> | startup <program-dir> | click "
+                 "<program-dir> <folder>\n");
     return 2;
 }

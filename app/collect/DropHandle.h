@@ -12,8 +12,7 @@ public:
     explicit DropHandle(QStringList paths, std::function<void()> onRelease = {})
         : m_paths(std::move(paths))
         , m_onRelease(std::move(onRelease))
-    {
-    }
+    { }
     ~DropHandle() { release(); }
 
     DropHandle(const DropHandle &) = delete;

@@ -6,8 +6,7 @@
 
 FolderWalk::FolderWalk(Visitor visitor)
     : m_visitor(std::move(visitor))
-{
-}
+{ }
 
 void FolderWalk::walk(const QString &path)
 {
@@ -18,8 +17,8 @@ void FolderWalk::visit(const QString &path, const FileSystem::FolderLister *list
 {
     int error = 0;
     // An entry of a folder being listed is read relative to that folder.
-    const quint32 attributes =
-            listing ? listing->entryAttributes(&error) : FileSystem::GetFileAttributesW(path, &error);
+    const quint32 attributes = listing ? listing->entryAttributes(&error)
+                                       : FileSystem::GetFileAttributesW(path, &error);
     if (!m_visitor(path, attributes, error))
         return;
 

@@ -271,8 +271,10 @@ bool groupNeedsWidenedName(const CompiledGroup &group)
 {
     return std::any_of(group.conditions.begin(), group.conditions.end(),
                        [](const CompiledCondition &condition) {
-                           return condition.column == FilterColumn::FileName && condition.test != FilterTest::Blank
-                                   && !(condition.test == FilterTest::Like && (condition.storedPrefix || condition.asciiHead));
+                           return condition.column == FilterColumn::FileName
+                                   && condition.test != FilterTest::Blank
+                                   && !(condition.test == FilterTest::Like
+                                        && (condition.storedPrefix || condition.asciiHead));
                        })
             || std::any_of(group.groups.begin(), group.groups.end(), groupNeedsWidenedName);
 }
@@ -325,5 +327,6 @@ bool FilterEvaluator::accepts(const ListRow &row) const
     QString fileName;
     if (m_compiled->needsWidenedName && row.hasFileName)
         fileName = TdxMemData::fileNameText(&row);
-    return m_compiled->root.accepts({row.hasFileName, fileName, row.hasAttributes, row.attributes, &row.fileName});
+    return m_compiled->root.accepts(
+            {row.hasFileName, fileName, row.hasAttributes, row.attributes, &row.fileName});
 }

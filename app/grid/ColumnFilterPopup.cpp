@@ -7,7 +7,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-
 namespace {
 
 constexpr int KindRole = Qt::UserRole;

@@ -207,10 +207,9 @@ void GridDataController::sortRows()
 
 int GridDataController::sortedPositionFor(const ListRow *row) const
 {
-    const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), row,
-                                     [this](const ListRow *a, const ListRow *b) {
-                                         return a != b && lessInSortOrder(a, b);
-                                     });
+    const auto it = std::lower_bound(
+            m_sorted.begin(), m_sorted.end(), row,
+            [this](const ListRow *a, const ListRow *b) { return a != b && lessInSortOrder(a, b); });
     if (it != m_sorted.end() && *it == row)
         return int(it - m_sorted.begin());
     // Fall back to a scan should the keys have changed under the sort.

@@ -104,7 +104,7 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<ListRow *> m_sorted; // rows in view in display order, while sorted
-    quint32 m_mark = 1;              // rows whose selectionMark equals this are selected
+    quint32 m_mark = 1; // rows whose selectionMark equals this are selected
     int m_selectedCount = 0;
     int m_batchDepth = 0;
     bool m_selectionDirty = false;

@@ -33,7 +33,8 @@ public:
     template<typename Body>
     bool guarded(Body &&body)
     {
-        return reportingErrors(std::forward<Body>(body), [this](const QString &message) { reportError(message); });
+        return reportingErrors(std::forward<Body>(body),
+                               [this](const QString &message) { reportError(message); });
     }
 };
 
@@ -56,7 +57,7 @@ template<typename F>
 auto callOperatorOf()
 {
     if constexpr (std::is_member_function_pointer_v<F>)
-        return F{};
+        return F {};
     else
         return &F::operator();
 }
@@ -83,10 +84,11 @@ auto make(Context *context, GridDialogs *dialogs, Handler handler, std::tuple<A.
 // Connects a signal to a handler that runs guarded by dialogs: a member function of context or
 // a lambda, taking the signal's arguments or fewer of them.
 template<typename Sender, typename Signal, typename Context, typename Handler>
-QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, Context *context, GridDialogs *dialogs,
-                                       Handler handler)
+QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, Context *context,
+                                       GridDialogs *dialogs, Handler handler)
 {
-    return QObject::connect(sender, signal, context,
-                            GuardedSlot::make(context, dialogs, handler,
-                                              static_cast<GuardedSlot::ParametersOf<Handler> *>(nullptr)));
+    return QObject::connect(
+            sender, signal, context,
+            GuardedSlot::make(context, dialogs, handler,
+                              static_cast<GuardedSlot::ParametersOf<Handler> *>(nullptr)));
 }

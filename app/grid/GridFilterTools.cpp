@@ -1,14 +1,14 @@
 #include "grid/GridFilterTools.h"
 
+#include "filter/FilterCriteria.h"
 #include "grid/ColumnFilterHeader.h"
 #include "grid/ColumnFilterPopup.h"
 #include "grid/FilterBar.h"
-#include "filter/FilterCriteria.h"
 #include "grid/GridDataController.h"
+#include "grid/GridDialogs.h"
 #include "grid/GridView.h"
 #include "grid/TcxNavigator.h"
 #include "list/TdxMemData.h"
-#include "grid/GridDialogs.h"
 
 #include <QSet>
 
@@ -26,8 +26,8 @@ void collectColumns(const FilterGroup &group, QSet<int> &columns)
 
 } // namespace
 
-GridFilterTools::GridFilterTools(GridView *view, FilterBar *bar, TcxNavigator *navigator, GridDialogs *dialogs,
-                                 QObject *parent)
+GridFilterTools::GridFilterTools(GridView *view, FilterBar *bar, TcxNavigator *navigator,
+                                 GridDialogs *dialogs, QObject *parent)
     : QObject(parent)
     , m_view(view)
     , m_bar(bar)
@@ -48,7 +48,8 @@ GridFilterTools::GridFilterTools(GridView *view, FilterBar *bar, TcxNavigator *n
     connectGuarded(bar, &FilterBar::customizeRequested, this, dialogs, &GridFilterTools::customize);
     connectGuarded(bar, &FilterBar::historyChosen, this, dialogs,
                    [this](const FilterCriteria &criteria) { apply(criteria, true); });
-    connectGuarded(navigator, &TcxNavigator::filterRequested, this, dialogs, &GridFilterTools::customize);
+    connectGuarded(navigator, &TcxNavigator::filterRequested, this, dialogs,
+                   &GridFilterTools::customize);
     connectGuarded(view->header(), &ColumnFilterHeader::filterButtonClicked, this, dialogs,
                    &GridFilterTools::showColumnFilter);
     filterChanged();
@@ -67,7 +68,8 @@ void GridFilterTools::showColumnFilter(int column, const QPoint &globalPos)
     if (!filterColumn)
         return;
     const QVariantList values = columnValues(*m_view->controller()->table(), *filterColumn);
-    auto *popup = new ColumnFilterPopup(*filterColumn, distinctColumnValues(*filterColumn, values), m_view);
+    auto *popup = new ColumnFilterPopup(*filterColumn, distinctColumnValues(*filterColumn, values),
+                                        m_view);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     connectGuarded(popup, &ColumnFilterPopup::chosen, this, m_dialogs,
                    [this, filterColumn](const ColumnFilterChoice &choice) {

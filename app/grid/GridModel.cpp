@@ -39,7 +39,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case GridDataController::FileNameColumn:
         return row->hasFileName ? QVariant(TdxMemData::fileNameText(row)) : QVariant();
     case GridDataController::AttributesColumn:
-        return role == Qt::DisplayRole && row->hasAttributes ? QVariant(row->attributes) : QVariant();
+        return role == Qt::DisplayRole && row->hasAttributes ? QVariant(row->attributes)
+                                                             : QVariant();
     }
     return {};
 }

@@ -2,9 +2,9 @@
 
 #include "grid/ColumnFilterHeader.h"
 #include "grid/GridDataController.h"
+#include "grid/GridDialogs.h"
 #include "grid/GridModel.h"
 #include "list/TdxMemData.h"
-#include "grid/GridDialogs.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -43,12 +43,13 @@ GridView::GridView(GridModel *model, GridDialogs *dialogs, QWidget *parent)
     });
     connect(m_header, &QHeaderView::sectionMoved, viewport(), qOverload<>(&QWidget::update));
 
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
-        const int inserted = last - first + 1;
-        if (m_anchor >= first)
-            m_anchor += inserted;
-        scheduleSync();
-    });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                const int inserted = last - first + 1;
+                if (m_anchor >= first)
+                    m_anchor += inserted;
+                scheduleSync();
+            });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         m_pendingRow = nullptr;
         m_anchor = controller()->focusedIndex();
@@ -140,16 +141,18 @@ void GridView::fitColumns()
         m_columnsSized = true;
         // First layout: FileName takes the larger share.
         for (int logical : visible)
-            m_header->resizeSection(logical, logical == GridDataController::FileNameColumn
-                                                 ? width - width / 4 * (int(visible.size()) - 1)
-                                                 : width / 4);
+            m_header->resizeSection(logical,
+                                    logical == GridDataController::FileNameColumn
+                                            ? width - width / 4 * (int(visible.size()) - 1)
+                                            : width / 4);
     } else {
         int used = 0;
         for (int i = 0; i < visible.size(); ++i) {
             const int logical = visible[i];
             const int size = i + 1 == visible.size()
-                ? width - used
-                : qMax(m_header->minimumSectionSize(), int(qint64(m_header->sectionSize(logical)) * width / total));
+                    ? width - used
+                    : qMax(m_header->minimumSectionSize(),
+                           int(qint64(m_header->sectionSize(logical)) * width / total));
             m_header->resizeSection(logical, qMax(m_header->minimumSectionSize(), size));
             used += size;
         }
@@ -183,7 +186,8 @@ void GridView::paintEvent(QPaintEvent *event)
     const int rows = m_model->rowCount();
     if (rows == 0) {
         painter.setPen(pal.color(QPalette::Disabled, QPalette::Text));
-        painter.drawText(QRect(0, 0, viewport()->width(), m_rowHeight * 2), Qt::AlignCenter, noDataText());
+        painter.drawText(QRect(0, 0, viewport()->width(), m_rowHeight * 2), Qt::AlignCenter,
+                         noDataText());
         return;
     }
     GridDataController *c = controller();
@@ -199,19 +203,22 @@ void GridView::paintEvent(QPaintEvent *event)
         const bool selected = row && c->isSelected(row);
         if (selected)
             painter.fillRect(rect, pal.color(group, QPalette::Highlight));
-        painter.setPen(selected ? pal.color(group, QPalette::HighlightedText) : pal.color(group, QPalette::Text));
+        painter.setPen(selected ? pal.color(group, QPalette::HighlightedText)
+                                : pal.color(group, QPalette::Text));
         for (int i = 0; i < m_header->count(); ++i) {
             const int logical = m_header->logicalIndex(i);
             if (m_header->isSectionHidden(logical))
                 continue;
-            const QRect cell(m_header->sectionViewportPosition(logical), rect.top(), m_header->sectionSize(logical),
-                             rect.height());
+            const QRect cell(m_header->sectionViewportPosition(logical), rect.top(),
+                             m_header->sectionSize(logical), rect.height());
             const QString text = m_model->data(m_model->index(r, logical)).toString();
             const QRect textRect = cell.adjusted(3, 0, -3, 0);
             const Qt::Alignment align = logical == GridDataController::FileNameColumn
-                ? Qt::AlignLeft | Qt::AlignVCenter
-                : Qt::AlignRight | Qt::AlignVCenter;
-            painter.drawText(textRect, int(align), painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+                    ? Qt::AlignLeft | Qt::AlignVCenter
+                    : Qt::AlignRight | Qt::AlignVCenter;
+            painter.drawText(
+                    textRect, int(align),
+                    painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
             painter.save();
             painter.setPen(gridLine);
             painter.drawLine(cell.topRight(), cell.bottomRight());
@@ -223,7 +230,8 @@ void GridView::paintEvent(QPaintEvent *event)
         painter.restore();
         if (row == focused && hasFocus()) {
             painter.save();
-            QPen pen(selected ? pal.color(group, QPalette::HighlightedText) : pal.color(group, QPalette::Text));
+            QPen pen(selected ? pal.color(group, QPalette::HighlightedText)
+                              : pal.color(group, QPalette::Text));
             pen.setStyle(Qt::DotLine);
             painter.setPen(pen);
             painter.drawRect(rect.adjusted(0, 0, -1, -2));
@@ -430,7 +438,8 @@ bool GridView::handleKey(QKeyEvent *event)
         }
         break;
     case Qt::Key_Escape:
-        if (c->table()->state() == TdxMemData::State::Insert || c->table()->state() == TdxMemData::State::Edit) {
+        if (c->table()->state() == TdxMemData::State::Insert
+            || c->table()->state() == TdxMemData::State::Edit) {
             c->table()->cancel();
             return true;
         }

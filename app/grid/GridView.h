@@ -86,7 +86,7 @@ private:
     GridDialogs *m_dialogs;
     ColumnFilterHeader *m_header;
     int m_rowHeight = 17;
-    int m_anchor = -1;            // display row where a Shift range starts
+    int m_anchor = -1; // display row where a Shift range starts
     ListRow *m_pendingRow = nullptr; // pressed selected row, narrowed or toggled on release
     bool m_pendingToggle = false;
     bool m_fitting = false;

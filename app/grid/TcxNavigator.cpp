@@ -1,9 +1,9 @@
 #include "grid/TcxNavigator.h"
 
 #include "grid/GridDataController.h"
+#include "grid/GridDialogs.h"
 #include "grid/GridView.h"
 #include "list/TdxMemData.h"
-#include "grid/GridDialogs.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -22,8 +22,12 @@ QIcon glyph(TcxNavigator::Button which)
     const QColor ink(40, 60, 110);
     p.setPen(Qt::NoPen);
     p.setBrush(ink);
-    auto left = [&](qreal x) { p.drawPolygon(QPolygonF({QPointF(x + 5, 3), QPointF(x, 8), QPointF(x + 5, 13)})); };
-    auto right = [&](qreal x) { p.drawPolygon(QPolygonF({QPointF(x, 3), QPointF(x + 5, 8), QPointF(x, 13)})); };
+    auto left = [&](qreal x) {
+        p.drawPolygon(QPolygonF({QPointF(x + 5, 3), QPointF(x, 8), QPointF(x + 5, 13)}));
+    };
+    auto right = [&](qreal x) {
+        p.drawPolygon(QPolygonF({QPointF(x, 3), QPointF(x + 5, 8), QPointF(x, 13)}));
+    };
     switch (which) {
     case TcxNavigator::First:
         p.drawRect(QRectF(3, 3, 2, 10));
@@ -84,7 +88,8 @@ QIcon glyph(TcxNavigator::Button which)
     }
     case TcxNavigator::SaveBookmark:
     case TcxNavigator::GotoBookmark: {
-        p.drawPolygon(QPolygonF({QPointF(4, 2), QPointF(12, 2), QPointF(12, 14), QPointF(8, 10), QPointF(4, 14)}));
+        p.drawPolygon(QPolygonF(
+                {QPointF(4, 2), QPointF(12, 2), QPointF(12, 14), QPointF(8, 10), QPointF(4, 14)}));
         if (which == TcxNavigator::GotoBookmark) {
             p.setBrush(Qt::white);
             p.drawPolygon(QPolygonF({QPointF(6, 4), QPointF(10, 6.5), QPointF(6, 9)}));
@@ -92,8 +97,8 @@ QIcon glyph(TcxNavigator::Button which)
         break;
     }
     case TcxNavigator::Filter:
-        p.drawPolygon(QPolygonF({QPointF(2, 3), QPointF(14, 3), QPointF(9.5, 8), QPointF(9.5, 13), QPointF(6.5, 14.5),
-                                 QPointF(6.5, 8)}));
+        p.drawPolygon(QPolygonF({QPointF(2, 3), QPointF(14, 3), QPointF(9.5, 8), QPointF(9.5, 13),
+                                 QPointF(6.5, 14.5), QPointF(6.5, 8)}));
         break;
     case TcxNavigator::ButtonCount:
         break;
@@ -105,17 +110,19 @@ QIcon glyph(TcxNavigator::Button which)
 
 QString TcxNavigator::buttonName(Button which)
 {
-    static const char *const names[ButtonCount] = {"First", "PriorPage", "Prior", "Next", "NextPage", "Last",
-                                                   "Insert", "Append", "Delete", "Edit", "Post", "Cancel",
-                                                   "Refresh", "SaveBookmark", "GotoBookmark", "Filter"};
+    static const char *const names[ButtonCount] = {
+            "First",   "PriorPage",    "Prior",        "Next",  "NextPage", "Last",
+            "Insert",  "Append",       "Delete",       "Edit",  "Post",     "Cancel",
+            "Refresh", "SaveBookmark", "GotoBookmark", "Filter"};
     return QString::fromLatin1(names[which]);
 }
 
 QString TcxNavigator::buttonHint(Button which)
 {
     static const char *const hints[ButtonCount] = {
-        "First", "Prior Page", "Prior", "Next", "Next Page", "Last", "Insert", "Append", "Delete",
-        "Edit", "Post", "Cancel", "Refresh", "Save Bookmark", "Goto Bookmark", "Filter"};
+            "First",   "Prior Page",    "Prior",         "Next",  "Next Page", "Last",
+            "Insert",  "Append",        "Delete",        "Edit",  "Post",      "Cancel",
+            "Refresh", "Save Bookmark", "Goto Bookmark", "Filter"};
     return QString::fromLatin1(hints[which]);
 }
 
@@ -138,7 +145,8 @@ TcxNavigator::TcxNavigator(GridView *view, GridDialogs *dialogs, QWidget *parent
         button->setFixedSize(25, 25);
         button->setFocusPolicy(Qt::NoFocus);
         button->setVisible(which != Append);
-        connectGuarded(button, &QToolButton::clicked, this, m_dialogs, [this, which] { run(which); });
+        connectGuarded(button, &QToolButton::clicked, this, m_dialogs,
+                       [this, which] { run(which); });
         layout->addWidget(button);
         m_buttons.append(button);
     }

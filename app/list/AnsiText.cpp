@@ -60,7 +60,8 @@ QByteArray AnsiText::toStored(QStringView text, qsizetype maxBytes)
     if (!text.isEmpty()) {
         const int wideLength = int(text.size());
         const auto *wide = reinterpret_cast<const wchar_t *>(text.utf16());
-        const int length = WideCharToMultiByte(CP_ACP, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
+        const int length =
+                WideCharToMultiByte(CP_ACP, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
         bytes.resize(length);
         WideCharToMultiByte(CP_ACP, 0, wide, wideLength, bytes.data(), length, nullptr, nullptr);
     }

@@ -60,7 +60,10 @@ public:
 
 private:
     quint32 gapSize() const { return m_gapEnd - m_gapBegin; }
-    quint32 slotOf(int index) const { return quint32(index) < m_gapBegin ? quint32(index) : quint32(index) + gapSize(); }
+    quint32 slotOf(int index) const
+    {
+        return quint32(index) < m_gapBegin ? quint32(index) : quint32(index) + gapSize();
+    }
     void moveGapTo(quint32 index);
     void renumber(); // every row's slot, after the rows moved
     void grow();

@@ -62,7 +62,8 @@ void TdxMemData::discardRows()
 
 void TdxMemData::throwClosed() const
 {
-    throw AppError(objectName() + QStringLiteral(": Cannot perform this operation on a closed dataset"));
+    throw AppError(objectName()
+                   + QStringLiteral(": Cannot perform this operation on a closed dataset"));
 }
 
 void TdxMemData::checkActive() const

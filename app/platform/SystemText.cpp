@@ -12,7 +12,7 @@ QString SystemText::forError(int errorNumber)
 #ifdef Q_OS_WIN
     wchar_t *buffer = nullptr;
     const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                                | FORMAT_MESSAGE_IGNORE_INSERTS,
                                         nullptr, DWORD(errorNumber), 0,
                                         reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
     QString text = length ? QString::fromWCharArray(buffer, int(length)) : QString();

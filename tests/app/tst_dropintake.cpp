@@ -18,8 +18,8 @@
 #include <QTest>
 #include <QUrl>
 
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,7 +28,8 @@ namespace {
 QStringList intakeOrder(TForm1 *form)
 {
     QStringList names;
-    form->table()->rows().forEach([&](ListRow *row) { names.prepend(TdxMemData::fileNameText(row)); });
+    form->table()->rows().forEach(
+            [&](ListRow *row) { names.prepend(TdxMemData::fileNameText(row)); });
     return names;
 }
 
@@ -36,7 +37,7 @@ QHash<QString, int> attributesByName(TForm1 *form)
 {
     QHash<QString, int> result;
     form->table()->rows().forEach(
-        [&](ListRow *row) { result.insert(TdxMemData::fileNameText(row), row->attributes); });
+            [&](ListRow *row) { result.insert(TdxMemData::fileNameText(row), row->attributes); });
     return result;
 }
 
@@ -157,8 +158,8 @@ void TestDropIntake::threeFilesOptionOff()
     TForm1 *form = f.form();
     form->setPumpInterval(0);
     QSignalSpy saved(form, &TForm1::listFileSaved);
-    const QStringList paths{file(QStringLiteral("one.txt")), file(QStringLiteral("two.txt")),
-                            file(QStringLiteral("three.txt"))};
+    const QStringList paths {file(QStringLiteral("one.txt")), file(QStringLiteral("two.txt")),
+                             file(QStringLiteral("three.txt"))};
     sendDrop(form, paths);
     QCOMPARE(form->table()->recordCount(), 0); // taken in after the event, like a queued message
     runQueued();
@@ -182,7 +183,7 @@ void TestDropIntake::folderWithOptionOffAndOn()
     const QString top = file(QStringLiteral("top"));
     sendDrop(form, {top});
     runQueued();
-    QCOMPARE(intakeOrder(form), QStringList{top});
+    QCOMPARE(intakeOrder(form), QStringList {top});
     QCOMPARE(attributesByName(form).value(top), 0x10);
 
     form->Button1Click();
@@ -193,20 +194,23 @@ void TestDropIntake::folderWithOptionOffAndOn()
     expectedWalk(top, expected);
     QCOMPARE(intakeOrder(form), expected);
     QVERIFY(expected.contains(file(QStringLiteral("top/.hidden"))));
-    QCOMPARE(f.panel(0).section(QStringLiteral("   "), 2), QStringLiteral("Total Added: %1").arg(expected.size()));
+    QCOMPARE(f.panel(0).section(QStringLiteral("   "), 2),
+             QStringLiteral("Total Added: %1").arg(expected.size()));
     const QHash<QString, int> attributes = attributesByName(form);
     QCOMPARE(attributes.value(file(QStringLiteral("top/.hidden"))), 0x22);
     QCOMPARE(attributes.value(file(QStringLiteral("top/sub/deeper"))), 0x10);
     // The tree holds the folders of every entry; the empty folder never becomes a node.
     const FolderNode *node = form->folderTree()->root();
-    for (const QString &piece : QDir::cleanPath(file(QStringLiteral("top/sub/deeper"))).split(QLatin1Char('/'))) {
+    for (const QString &piece :
+         QDir::cleanPath(file(QStringLiteral("top/sub/deeper"))).split(QLatin1Char('/'))) {
         const QString text = piece.isEmpty() ? QStringLiteral("/") : piece;
         node = form->folderTree()->FindChildAtLevel(node, text, node->level());
         QVERIFY2(node, qPrintable(text));
     }
     const FolderNode *topNode = node->parent()->parent();
     QCOMPARE(topNode->text(), QStringLiteral("top"));
-    QVERIFY(!form->folderTree()->FindChildAtLevel(topNode, QStringLiteral("empty"), topNode->level()));
+    QVERIFY(!form->folderTree()->FindChildAtLevel(topNode, QStringLiteral("empty"),
+                                                  topNode->level()));
 }
 
 void TestDropIntake::fileWithOptionOnIsNotListed()
@@ -216,7 +220,7 @@ void TestDropIntake::fileWithOptionOnIsNotListed()
     form->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
     sendDrop(form, {file(QStringLiteral("one.txt"))});
     runQueued();
-    QCOMPARE(intakeOrder(form), QStringList{file(QStringLiteral("one.txt"))});
+    QCOMPARE(intakeOrder(form), QStringList {file(QStringLiteral("one.txt"))});
 }
 
 void TestDropIntake::linksAndMissingPaths()
@@ -231,7 +235,7 @@ void TestDropIntake::linksAndMissingPaths()
     QVERIFY(QFile::link(file(QStringLiteral("nowhere")), dangling));
     sendDrop(form, {folderLink, dangling, missing});
     runQueued();
-    QStringList expected{folderLink};
+    QStringList expected {folderLink};
     QStringList inside;
     expectedWalk(file(QStringLiteral("top/sub")), inside);
     for (qsizetype i = 1; i < inside.size(); ++i)
@@ -327,14 +331,16 @@ void TestDropIntake::onlyLocalFilesCount()
     FormFixture f;
     TForm1 *form = f.form();
     QMimeData data;
-    data.setUrls({QUrl(QStringLiteral("https://example.org/x")), QUrl::fromLocalFile(file(QStringLiteral("one.txt")))});
-    QDragEnterEvent mixedEnter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    data.setUrls({QUrl(QStringLiteral("https://example.org/x")),
+                  QUrl::fromLocalFile(file(QStringLiteral("one.txt")))});
+    QDragEnterEvent mixedEnter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                               Qt::NoModifier);
     QCoreApplication::sendEvent(form, &mixedEnter);
     QVERIFY(mixedEnter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(form, &drop);
     runQueued();
-    QCOMPARE(intakeOrder(form), QStringList{file(QStringLiteral("one.txt"))});
+    QCOMPARE(intakeOrder(form), QStringList {file(QStringLiteral("one.txt"))});
     // Nothing local at all: the drag is refused.
     QMimeData web;
     web.setUrls({QUrl(QStringLiteral("https://example.org/y"))});
@@ -356,7 +362,7 @@ void TestDropIntake::longPathsAreTakenWhole()
     makeFile(path);
     sendDrop(form, {path});
     runQueued();
-    QCOMPARE(intakeOrder(form), QStringList{path});
+    QCOMPARE(intakeOrder(form), QStringList {path});
     QCOMPARE(attributesByName(form).value(path), 0x20);
 }
 
@@ -366,7 +372,8 @@ void TestDropIntake::errorWhileAddingEndsTheDrop()
     auto *form = f.createAs<FailingTreeForm>();
     QSignalSpy saved(form, &TForm1::listFileSaved);
     int releases = 0;
-    DropHandle handle({file(QStringLiteral("one.txt")), file(QStringLiteral("two.txt")), file(QStringLiteral("three.txt"))},
+    DropHandle handle({file(QStringLiteral("one.txt")), file(QStringLiteral("two.txt")),
+                       file(QStringLiteral("three.txt"))},
                       [&] { ++releases; });
     bool failed = false;
     try {
@@ -384,7 +391,7 @@ void TestDropIntake::errorWhileAddingEndsTheDrop()
     form->failAt = 2;
     sendDrop(form, {file(QStringLiteral("one.txt")), file(QStringLiteral("two.txt"))});
     runQueued();
-    QCOMPARE(f.dialogs.errors(), QStringList{QStringLiteral("Out of tree.")});
+    QCOMPARE(f.dialogs.errors(), QStringList {QStringLiteral("Out of tree.")});
     QCOMPARE(saved.count(), 0);
 }
 
@@ -407,7 +414,8 @@ void TestDropIntake::secondDropDuringARecursiveDropNests()
     form->setPumpInterval(0);
     form->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
     QList<int> rowsAtSave;
-    connect(form, &TForm1::listFileSaved, form, [&] { rowsAtSave.append(form->table()->recordCount()); });
+    connect(form, &TForm1::listFileSaved, form,
+            [&] { rowsAtSave.append(form->table()->recordCount()); });
     const QString top = file(QStringLiteral("top"));
     sendDrop(form, {top});
     sendDrop(form, {file(QStringLiteral("one.txt")), file(QStringLiteral("two.txt"))});
@@ -415,7 +423,7 @@ void TestDropIntake::secondDropDuringARecursiveDropNests()
     QStringList walk;
     expectedWalk(top, walk);
     // The second drop is taken in completely at the first pump of the first one.
-    QStringList expected{top, file(QStringLiteral("one.txt")), file(QStringLiteral("two.txt"))};
+    QStringList expected {top, file(QStringLiteral("one.txt")), file(QStringLiteral("two.txt"))};
     expected += walk.mid(1);
     QCOMPARE(intakeOrder(form), expected);
     QCOMPARE(rowsAtSave, QList<int>({3, int(expected.size())})); // inner write first
@@ -449,17 +457,21 @@ void TestDropIntake::clickDuringADropMovesTheInsertionPoint()
     form->setPumpInterval(0);
     form->table()->open();
     for (const char *name : {"A", "B", "C"})
-        form->table()->insertRecord(form->table()->recordCount() + 1, QString::fromLatin1(name), 32);
+        form->table()->insertRecord(form->table()->recordCount() + 1, QString::fromLatin1(name),
+                                    32);
     // C B A; during the drop the user clicks A.
     sendDrop(form, {file(QStringLiteral("one.txt")), file(QStringLiteral("two.txt"))});
     GridDataController *grid = form->gridController();
     QMetaObject::invokeMethod(
-        form, [grid] { grid->focusRow(grid->rowAt(grid->rowCount() - 1)); }, Qt::QueuedConnection);
+            form, [grid] { grid->focusRow(grid->rowAt(grid->rowCount() - 1)); },
+            Qt::QueuedConnection);
     runQueued();
     QStringList table;
-    form->table()->rows().forEach([&](ListRow *row) { table.append(TdxMemData::fileNameText(row)); });
-    QCOMPARE(table, QStringList({file(QStringLiteral("one.txt")), QStringLiteral("C"), QStringLiteral("B"),
-                                 file(QStringLiteral("two.txt")), QStringLiteral("A")}));
+    form->table()->rows().forEach(
+            [&](ListRow *row) { table.append(TdxMemData::fileNameText(row)); });
+    QCOMPARE(table,
+             QStringList({file(QStringLiteral("one.txt")), QStringLiteral("C"), QStringLiteral("B"),
+                          file(QStringLiteral("two.txt")), QStringLiteral("A")}));
 }
 
 void TestDropIntake::optionSwitchedDuringADrop()
@@ -472,7 +484,8 @@ void TestDropIntake::optionSwitchedDuringADrop()
     const QString deeper = file(QStringLiteral("top/sub/deeper"));
     sendDrop(form, {deeper, sub});
     // Switched on while the first folder's own row is pumped: its content follows.
-    QMetaObject::invokeMethod(option, [option] { option->setChecked(true); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+            option, [option] { option->setChecked(true); }, Qt::QueuedConnection);
     runQueued();
     const QStringList taken = intakeOrder(form);
     QCOMPARE(taken.mid(0, 2), QStringList({deeper, deeper + QStringLiteral("/c.txt")}));

@@ -2,13 +2,13 @@
 // navigator's states and the error box.
 #include "AppTitle.h"
 #include "FormFixture.h"
+#include "Guard.h"
 #include "StatusText.h"
 #include "TStatusBar.h"
 #include "grid/GridDataController.h"
 #include "grid/GridView.h"
 #include "grid/TcxNavigator.h"
 #include "list/TdxMemData.h"
-#include "Guard.h"
 
 #include "collect/FolderTree.h"
 
@@ -101,7 +101,9 @@ void TestMainWindow::resizingKeepsHeightsAndTreeWidth()
     QVERIFY(QTest::qWaitForWindowExposed(form));
     form->resize(900, 600);
     QTRY_COMPARE(form->size(), QSize(900, 600));
-    auto rectOf = [&](const char *name) { return rectIn(form->findChild<QWidget *>(QString::fromLatin1(name)), form); };
+    auto rectOf = [&](const char *name) {
+        return rectIn(form->findChild<QWidget *>(QString::fromLatin1(name)), form);
+    };
     QCOMPARE(rectOf("Panel1"), QRect(0, 0, 900, 38));
     QCOMPARE(rectOf("StatusBar1"), QRect(0, 581, 900, 19));
     QCOMPARE(rectOf("cxNavigator1"), QRect(3, 553, 894, 25));
@@ -117,9 +119,12 @@ void TestMainWindow::controlsAndCaptions()
     QCOMPARE(form->windowTitle(), QStringLiteral("Tamberlink"));
     QCOMPARE(form->windowIcon().availableSizes().size(), 8);
     QVERIFY(!form->findChild<QPushButton *>(QStringLiteral("Button2"))->icon().isNull());
-    QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("Button2"))->text(), QStringLiteral("Clear"));
-    QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("Button3"))->text(), QStringLiteral("Export"));
-    QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("Button1"))->text(), QStringLiteral("Rename"));
+    QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("Button2"))->text(),
+             QStringLiteral("Clear"));
+    QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("Button3"))->text(),
+             QStringLiteral("Export"));
+    QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("Button1"))->text(),
+             QStringLiteral("Rename"));
     auto *option = form->findChild<QCheckBox *>(QStringLiteral("CheckBox1"));
     QCOMPARE(option->text(), QStringLiteral("Add SubDirectories Content On Drop"));
     QVERIFY(!option->isChecked());
@@ -137,15 +142,17 @@ void TestMainWindow::controlsAndCaptions()
         while (!(w->focusPolicy() & Qt::TabFocus));
         return w->objectName();
     };
-    QStringList chain{QStringLiteral("cxGrid1DBTableView1")};
+    QStringList chain {QStringLiteral("cxGrid1DBTableView1")};
     QWidget *w = form->gridView();
     for (int i = 0; i < 6; ++i) {
         chain.append(nextFocusable(w));
         w = form->findChild<QWidget *>(chain.last());
     }
-    QCOMPARE(chain, QStringList({QStringLiteral("cxGrid1DBTableView1"), QStringLiteral("cxTreeView1"),
-                                 QStringLiteral("Button1"), QStringLiteral("CheckBox1"), QStringLiteral("CheckBox2"),
-                                 QStringLiteral("Button2"), QStringLiteral("Button3")}));
+    QCOMPARE(chain,
+             QStringList({QStringLiteral("cxGrid1DBTableView1"), QStringLiteral("cxTreeView1"),
+                          QStringLiteral("Button1"), QStringLiteral("CheckBox1"),
+                          QStringLiteral("CheckBox2"), QStringLiteral("Button2"),
+                          QStringLiteral("Button3")}));
 }
 
 void TestMainWindow::firstStartShowsEmptyListAndVersion()
@@ -165,12 +172,14 @@ void TestMainWindow::totalsText_data()
     QTest::addColumn<int>("selected");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty message") << 12 << 3 << QString() << QStringLiteral("Total In View: 12   Selected: 3   ");
+    QTest::newRow("empty message")
+            << 12 << 3 << QString() << QStringLiteral("Total In View: 12   Selected: 3   ");
     QTest::newRow("drop") << 12 << 3 << QStringLiteral("Total Added: 4")
                           << QStringLiteral("Total In View: 12   Selected: 3   Total Added: 4");
     QTest::newRow("cleared") << 0 << 0 << QStringLiteral("List Cleared!")
                              << QStringLiteral("Total In View: 0   Selected: 0   List Cleared!");
-    QTest::newRow("large") << 100000 << 100000 << QString() << QStringLiteral("Total In View: 100000   Selected: 100000   ");
+    QTest::newRow("large") << 100000 << 100000 << QString()
+                           << QStringLiteral("Total In View: 100000   Selected: 100000   ");
 }
 
 void TestMainWindow::totalsText()
@@ -212,17 +221,20 @@ void TestMainWindow::treeViewFollowsFoldersAddedWhileExpanded()
     FormFixture f;
     TForm1 *form = f.form();
     auto *view = form->findChild<QTreeView *>(QStringLiteral("cxTreeView1"));
-    QAbstractItemModelTester tester(view->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(view->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     const auto rowsShown = [view] {
         int rows = 0;
-        for (QModelIndex index = view->model()->index(0, 0); index.isValid(); index = view->indexBelow(index))
+        for (QModelIndex index = view->model()->index(0, 0); index.isValid();
+             index = view->indexBelow(index))
             ++rows;
         return rows;
     };
-    const QStringList paths = {QStringLiteral("/home/ann/a"), QStringLiteral("//x"), QStringLiteral("/srv/a"),
-                               QStringLiteral("rel/a"), QStringLiteral("/home/bob/c/d")};
+    const QStringList paths = {QStringLiteral("/home/ann/a"), QStringLiteral("//x"),
+                               QStringLiteral("/srv/a"), QStringLiteral("rel/a"),
+                               QStringLiteral("/home/bob/c/d")};
     for (int round = 0; round < 2; ++round) {
         view->expandAll();
         for (const QString &path : paths) {
@@ -270,21 +282,26 @@ void TestMainWindow::deleteQuestions_data()
 
     const QString one = QStringLiteral("Delete record?");
     const QString all = QStringLiteral("Delete all selected records?");
-    QTest::newRow("two selected, OK") << QList<int>{1, 2} << 1 << false << QList<bool>{true} << QStringList{all}
-                                      << QStringList{QStringLiteral("D"), QStringLiteral("A")};
-    QTest::newRow("two selected, Cancel") << QList<int>{1, 2} << 1 << false << QList<bool>{false} << QStringList{all}
-                                          << QStringList{QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("B"),
-                                                         QStringLiteral("A")};
-    QTest::newRow("focused row only") << QList<int>{2} << 2 << false << QList<bool>{true} << QStringList{one}
-                                      << QStringList{QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("A")};
-    QTest::newRow("one selected, not focused") << QList<int>{3} << 0 << false << QList<bool>{true} << QStringList{all}
-                                               << QStringList{QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("B")};
-    QTest::newRow("navigator asks first") << QList<int>{1, 2} << 1 << true << QList<bool>{true, true}
-                                          << QStringList{one, all}
-                                          << QStringList{QStringLiteral("D"), QStringLiteral("A")};
-    QTest::newRow("navigator, first Cancel") << QList<int>{1} << 1 << true << QList<bool>{false} << QStringList{one}
-                                             << QStringList{QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("B"),
-                                                            QStringLiteral("A")};
+    QTest::newRow("two selected, OK")
+            << QList<int> {1, 2} << 1 << false << QList<bool> {true} << QStringList {all}
+            << QStringList {QStringLiteral("D"), QStringLiteral("A")};
+    QTest::newRow("two selected, Cancel")
+            << QList<int> {1, 2} << 1 << false << QList<bool> {false} << QStringList {all}
+            << QStringList {QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("B"),
+                            QStringLiteral("A")};
+    QTest::newRow("focused row only")
+            << QList<int> {2} << 2 << false << QList<bool> {true} << QStringList {one}
+            << QStringList {QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("A")};
+    QTest::newRow("one selected, not focused")
+            << QList<int> {3} << 0 << false << QList<bool> {true} << QStringList {all}
+            << QStringList {QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("B")};
+    QTest::newRow("navigator asks first")
+            << QList<int> {1, 2} << 1 << true << QList<bool> {true, true} << QStringList {one, all}
+            << QStringList {QStringLiteral("D"), QStringLiteral("A")};
+    QTest::newRow("navigator, first Cancel")
+            << QList<int> {1} << 1 << true << QList<bool> {false} << QStringList {one}
+            << QStringList {QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("B"),
+                            QStringLiteral("A")};
 }
 
 void TestMainWindow::deleteQuestions()
@@ -297,7 +314,8 @@ void TestMainWindow::deleteQuestions()
     QFETCH(QStringList, remaining);
     FormFixture f;
     TForm1 *form = f.form();
-    addRows(form, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
+    addRows(form,
+            {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
     GridDataController *c = form->gridController();
     c->focusRow(c->rowAt(focused));
     c->clearSelection();
@@ -312,7 +330,8 @@ void TestMainWindow::deleteQuestions()
     QCOMPARE(f.dialogs.questions(), questions);
     QCOMPARE(f.dialogs.unexpected, 0);
     QStringList left;
-    form->table()->rows().forEach([&](ListRow *row) { left.append(TdxMemData::fileNameText(row)); });
+    form->table()->rows().forEach(
+            [&](ListRow *row) { left.append(TdxMemData::fileNameText(row)); });
     QCOMPARE(left, remaining);
 }
 
@@ -325,7 +344,8 @@ void TestMainWindow::navigatorStates()
         QString state;
         for (int i = 0; i < TcxNavigator::ButtonCount; ++i)
             if (i != TcxNavigator::Append)
-                state += nav->button(TcxNavigator::Button(i))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+                state += nav->button(TcxNavigator::Button(i))->isEnabled() ? QLatin1Char('1')
+                                                                           : QLatin1Char('0');
         return state;
     };
     // Order: First PriorPage Prior Next NextPage Last Insert Delete Edit Post Cancel Refresh
@@ -382,7 +402,8 @@ void TestMainWindow::errorBoxText_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("plain") << QStringLiteral("The data is incorrect") << QStringLiteral("The data is incorrect.");
+    QTest::newRow("plain") << QStringLiteral("The data is incorrect")
+                           << QStringLiteral("The data is incorrect.");
     QTest::newRow("ends in dot") << QStringLiteral("Done.") << QStringLiteral("Done.");
     QTest::newRow("ends in !") << QStringLiteral("Stop!") << QStringLiteral("Stop!");
     QTest::newRow("ends in blank") << QStringLiteral("odd ") << QStringLiteral("odd ");
@@ -407,7 +428,8 @@ void TestMainWindow::applicationTitle_data()
     QTest::newRow("POSIX") << QStringLiteral("Tamberlink") << QStringLiteral("Tamberlink");
     QTest::newRow("capitals") << QStringLiteral("MYLIST.EXE") << QStringLiteral("Mylist");
     QTest::newRow("mixed") << QStringLiteral("MyList") << QStringLiteral("Mylist");
-    QTest::newRow("first dot, first letter kept") << QStringLiteral("my.list.app") << QStringLiteral("my");
+    QTest::newRow("first dot, first letter kept")
+            << QStringLiteral("my.list.app") << QStringLiteral("my");
 }
 
 void TestMainWindow::applicationTitle()
@@ -425,7 +447,8 @@ void TestMainWindow::guardShowsTheErrorAndGoesOn()
     const bool ok = Guard::guarded([&] { form->table()->first(); });
     QVERIFY(!ok);
     QCOMPARE(f.dialogs.errors(),
-             QStringList{QStringLiteral("dxMemData1: Cannot perform this operation on a closed dataset.")});
+             QStringList {QStringLiteral(
+                     "dxMemData1: Cannot perform this operation on a closed dataset.")});
     QCOMPARE(f.dialogs.shown.constFirst().caption, QStringLiteral("Tamberlink"));
     QVERIFY(form->table()->rows().isEmpty());
 }

@@ -15,13 +15,14 @@ namespace {
 QStringList tableNames(TForm1 *form)
 {
     QStringList result;
-    form->table()->rows().forEach([&](ListRow *row) { result.append(TdxMemData::fileNameText(row)); });
+    form->table()->rows().forEach(
+            [&](ListRow *row) { result.append(TdxMemData::fileNameText(row)); });
     return result;
 }
 
 QStringList treeLines(const FolderNode *node, int depth = 0)
 {
-    QStringList lines{QString(depth * 2, QLatin1Char(' ')) + node->text()};
+    QStringList lines {QString(depth * 2, QLatin1Char(' ')) + node->text()};
     for (int i = 0; i < node->childCount(); ++i)
         lines += treeLines(node->child(i), depth + 1);
     return lines;
@@ -56,16 +57,19 @@ void TestStartup::listComesBackWithItsTree()
 {
     FormFixture f(false);
     writeListFile(f.filePath(QStringLiteral("Tamberlink.dat")),
-                  {QStringLiteral("/data/c.txt"), QStringLiteral("/data/sub/b.txt"), QStringLiteral("/home/a.txt")});
+                  {QStringLiteral("/data/c.txt"), QStringLiteral("/data/sub/b.txt"),
+                   QStringLiteral("/home/a.txt")});
     TForm1 *form = f.create();
     QVERIFY(f.dialogs.shown.isEmpty());
-    QCOMPARE(tableNames(form), QStringList({QStringLiteral("/data/c.txt"), QStringLiteral("/data/sub/b.txt"),
-                                            QStringLiteral("/home/a.txt")}));
+    QCOMPARE(tableNames(form),
+             QStringList({QStringLiteral("/data/c.txt"), QStringLiteral("/data/sub/b.txt"),
+                          QStringLiteral("/home/a.txt")}));
     QCOMPARE(form->table()->currentIndex(), 2);
     QCOMPARE(form->gridController()->focusedIndex(), 2);
     QCOMPARE(treeLines(form->folderTree()->root()),
-             QStringList({QStringLiteral("Tamberlink"), QStringLiteral("  /"), QStringLiteral("    data"),
-                          QStringLiteral("      sub"), QStringLiteral("    home")}));
+             QStringList({QStringLiteral("Tamberlink"), QStringLiteral("  /"),
+                          QStringLiteral("    data"), QStringLiteral("      sub"),
+                          QStringLiteral("    home")}));
     QVERIFY(f.panel(0).startsWith(QStringLiteral("Total In View: 3   Selected: ")));
     QCOMPARE(f.panel(2), QStringLiteral("v0.0.0.2"));
 }
@@ -73,10 +77,13 @@ void TestStartup::listComesBackWithItsTree()
 void TestStartup::entriesAfterAStartGoAboveTheLastLoadedRow()
 {
     FormFixture f(false);
-    writeListFile(f.filePath(QStringLiteral("Tamberlink.dat")), {QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")});
+    writeListFile(f.filePath(QStringLiteral("Tamberlink.dat")),
+                  {QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")});
     TForm1 *form = f.create();
     form->table()->insertRecord(form->table()->recordCount() + 1, QStringLiteral("D"), 32);
-    QCOMPARE(tableNames(form), QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("A")}));
+    QCOMPARE(tableNames(form),
+             QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("D"),
+                          QStringLiteral("A")}));
     QCOMPARE(form->table()->currentRow()->recId, 4);
 }
 
@@ -96,16 +103,16 @@ void TestStartup::malformedListFileShowsTheErrorAndOpensEmpty()
     QByteArray bytes("Ver");
     const double version = 1.91;
     bytes.append(reinterpret_cast<const char *>(&version), 8);
-    bytes.append("\x01\x00\x00\x00", 4);               // one descriptor
-    bytes.append("\x00\x04\x00\x00\x01\x00", 6);       // size 1024, type 1
-    bytes.append("\x01\x01", 2);                       // name length 257
+    bytes.append("\x01\x00\x00\x00", 4); // one descriptor
+    bytes.append("\x00\x04\x00\x00\x01\x00", 6); // size 1024, type 1
+    bytes.append("\x01\x01", 2); // name length 257
     bytes.append(QByteArray(257, 'n'));
     QFile file(f.filePath(QStringLiteral("Tamberlink.dat")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
     TForm1 *form = f.create();
-    QCOMPARE(f.dialogs.errors(), QStringList{QStringLiteral("The data is incorrect.")});
+    QCOMPARE(f.dialogs.errors(), QStringList {QStringLiteral("The data is incorrect.")});
     QCOMPARE(f.dialogs.shown.constFirst().caption, QStringLiteral("Tamberlink"));
     QVERIFY(form->table()->active());
     QCOMPARE(form->table()->recordCount(), 0);
@@ -120,8 +127,9 @@ void TestStartup::unreadableListFileLeavesTheListInactive()
     FormFixture f(false);
     const QString path = f.filePath(QStringLiteral("Tamberlink.dat"));
     writeListFile(path, {QStringLiteral("/a")});
-    QFile::setPermissions(f.programDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                              | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    QFile::setPermissions(f.programDir(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                  | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
     QFile::setPermissions(path, QFile::Permissions());
     TForm1 *form = nullptr;
     {
@@ -131,7 +139,8 @@ void TestStartup::unreadableListFileLeavesTheListInactive()
         form = f.create();
     }
     QCOMPARE(f.dialogs.errors(),
-             QStringList{QStringLiteral("Cannot open file \"%1\". Permission denied.").arg(QDir::toNativeSeparators(path))});
+             QStringList {QStringLiteral("Cannot open file \"%1\". Permission denied.")
+                                  .arg(QDir::toNativeSeparators(path))});
     QVERIFY(!form->table()->active());
     QCOMPARE(f.panel(0), QString());
 #else
@@ -145,7 +154,8 @@ void TestStartup::restartBringsBackWhatWasSaved()
     TForm1 *form = f.form();
     form->table()->open();
     for (const char *path : {"/x/1", "/x/2", "/y/3"})
-        form->table()->insertRecord(form->table()->recordCount() + 1, QString::fromLatin1(path), 32);
+        form->table()->insertRecord(form->table()->recordCount() + 1, QString::fromLatin1(path),
+                                    32);
     form->SaveListFile();
     const QStringList before = tableNames(form);
     f.destroy();
@@ -153,7 +163,8 @@ void TestStartup::restartBringsBackWhatWasSaved()
     QCOMPARE(tableNames(form), before);
     // The tree is rebuilt in table order, newest entry first.
     QCOMPARE(treeLines(form->folderTree()->root()),
-             QStringList({QStringLiteral("Tamberlink"), QStringLiteral("  /"), QStringLiteral("    y"), QStringLiteral("    x")}));
+             QStringList({QStringLiteral("Tamberlink"), QStringLiteral("  /"),
+                          QStringLiteral("    y"), QStringLiteral("    x")}));
 }
 
 QTEST_MAIN(TestStartup)

@@ -3,12 +3,12 @@
 #include "FormFixture.h"
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
+#include "filter/FilterCriteria.h"
 #include "grid/ColumnFilterPopup.h"
 #include "grid/FilterBar.h"
-#include "filter/FilterCriteria.h"
+#include "grid/GridDataController.h"
 #include "grid/GridFilterTools.h"
 #include "grid/TcxNavigator.h"
-#include "grid/GridDataController.h"
 #include "list/TdxMemData.h"
 
 #include <QAbstractButton>
@@ -36,17 +36,20 @@ struct Example
 };
 
 const Example windowsExample[] = {
-    {{"C:\\Users\\a.txt", 32}, true, false},     {{"C:\\Users\\b\\c.txt", 32}, true, false},
-    {{"C:\\Users", 16}, true, true},             {{"C:\\Users\\b", 17}, true, false},
-    {{"C:\\UsersOld\\d.txt", 32}, true, false},  {{"c:\\users\\e.txt", 32}, false, false},
-    {{"D:\\x.txt", 32}, false, false},
+        {{"C:\\Users\\a.txt", 32}, true, false},
+        {{"C:\\Users\\b\\c.txt", 32}, true, false},
+        {{"C:\\Users", 16}, true, true},
+        {{"C:\\Users\\b", 17}, true, false},
+        {{"C:\\UsersOld\\d.txt", 32}, true, false},
+        {{"c:\\users\\e.txt", 32}, false, false},
+        {{"D:\\x.txt", 32}, false, false},
 };
 
 const Example posixExample[] = {
-    {{"/Data/Users/a.txt", 32}, true, false},    {{"/Data/Users/b/c.txt", 32}, true, false},
-    {{"/Data/Users", 16}, true, true},           {{"/Data/Users/b", 17}, true, false},
-    {{"/Data/UsersOld/d.txt", 32}, true, false}, {{"/data/users/e.txt", 32}, false, false},
-    {{"/Other/x.txt", 32}, false, false},
+        {{"/Data/Users/a.txt", 32}, true, false},    {{"/Data/Users/b/c.txt", 32}, true, false},
+        {{"/Data/Users", 16}, true, true},           {{"/Data/Users/b", 17}, true, false},
+        {{"/Data/UsersOld/d.txt", 32}, true, false}, {{"/data/users/e.txt", 32}, false, false},
+        {{"/Other/x.txt", 32}, false, false},
 };
 
 QStringList inView(GridDataController *controller)
@@ -64,7 +67,8 @@ void addEntries(TForm1 *form, const QList<Entry> &entries)
     if (!table->active())
         table->open();
     for (const Entry &entry : entries) {
-        table->insertRecord(table->recordCount() + 1, QString::fromUtf8(entry.path), entry.attributes);
+        table->insertRecord(table->recordCount() + 1, QString::fromUtf8(entry.path),
+                            entry.attributes);
         form->AddToTree(QString::fromUtf8(entry.path));
     }
 }
@@ -142,18 +146,25 @@ void TestViewFilter::workedExample()
     expected.sort();
     addEntries(form, entries);
     if (directoriesOnly)
-        QTest::mouseClick(form->findChild<QCheckBox *>(QStringLiteral("CheckBox2")), Qt::LeftButton);
-    const FolderNode *users = nodeAt(form->folderTree(), {QStringLiteral("/"), QStringLiteral("Data"), QStringLiteral("Users")});
+        QTest::mouseClick(form->findChild<QCheckBox *>(QStringLiteral("CheckBox2")),
+                          Qt::LeftButton);
+    const FolderNode *users =
+            nodeAt(form->folderTree(),
+                   {QStringLiteral("/"), QStringLiteral("Data"), QStringLiteral("Users")});
     QVERIFY(users);
     clickNode(form, users);
     QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("/Data/Users%"));
     QCOMPARE(inView(form->gridController()), expected);
-    QCOMPARE(f.panel(0), QStringLiteral("Total In View: %1   Selected: %1   ").arg(expected.size()));
+    QCOMPARE(f.panel(0),
+             QStringLiteral("Total In View: %1   Selected: %1   ").arg(expected.size()));
     QCOMPARE(form->gridController()->filter().text(),
-             directoriesOnly ? QStringLiteral("FileName LIKE TreeViewFilter AND Attributes = TreeViewFilterAttrib")
+             directoriesOnly ? QStringLiteral(
+                     "FileName LIKE TreeViewFilter AND Attributes = TreeViewFilterAttrib")
                              : QStringLiteral("FileName LIKE TreeViewFilter"));
     // The entry spelled in other letter cases shares the node, yet stays out of view.
-    QVERIFY(nodeAt(form->folderTree(), {QStringLiteral("/"), QStringLiteral("data"), QStringLiteral("users")}) == users);
+    QVERIFY(nodeAt(form->folderTree(),
+                   {QStringLiteral("/"), QStringLiteral("data"), QStringLiteral("users")})
+            == users);
 }
 
 void TestViewFilter::windowsFormOfTheExample_data()
@@ -196,13 +207,15 @@ void TestViewFilter::startAppliesMatchAllAndTogglingReappliesIt()
     FormFixture f;
     TForm1 *form = f.form();
     QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("%"));
-    QCOMPARE(form->gridController()->filter().text(), QStringLiteral("FileName LIKE TreeViewFilter"));
+    QCOMPARE(form->gridController()->filter().text(),
+             QStringLiteral("FileName LIKE TreeViewFilter"));
     addEntries(form, {{"/a/f.txt", 32}, {"/a/g", 16}, {"/b/h", 16}});
     QCOMPARE(form->gridController()->rowCount(), 3);
     // No click yet: the option re-applies "%", with the folder condition.
     QTest::mouseClick(form->findChild<QCheckBox *>(QStringLiteral("CheckBox2")), Qt::LeftButton);
     QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("%"));
-    QCOMPARE(inView(form->gridController()), QStringList({QStringLiteral("/a/g"), QStringLiteral("/b/h")}));
+    QCOMPARE(inView(form->gridController()),
+             QStringList({QStringLiteral("/a/g"), QStringLiteral("/b/h")}));
     // The last added row is focused and selected; it is a folder, so it stays.
     QCOMPARE(f.panel(0), QStringLiteral("Total In View: 2   Selected: 1   "));
     QTest::mouseClick(form->findChild<QCheckBox *>(QStringLiteral("CheckBox2")), Qt::LeftButton);
@@ -230,7 +243,7 @@ void TestViewFilter::rootBringsEveryEntryBackAndClearKeepsTheFilter()
     QCOMPARE(form->folderTree()->root()->childCount(), 0);
     // The filter stays in force for what comes next.
     addEntries(form, {{"/a/y/4", 32}, {"/c/5", 32}});
-    QCOMPARE(inView(form->gridController()), QStringList{QStringLiteral("/a/y/4")});
+    QCOMPARE(inView(form->gridController()), QStringList {QStringLiteral("/a/y/4")});
 }
 
 void TestViewFilter::newRowsShowOnlyWhenTheyPass()
@@ -240,7 +253,8 @@ void TestViewFilter::newRowsShowOnlyWhenTheyPass()
     form->SetFilterValue(QStringLiteral("/keep%"));
     addEntries(form, {{"/keep/1", 32}, {"/drop/2", 32}, {"/keep/3", 32}});
     QCOMPARE(form->table()->recordCount(), 3);
-    QCOMPARE(inView(form->gridController()), QStringList({QStringLiteral("/keep/1"), QStringLiteral("/keep/3")}));
+    QCOMPARE(inView(form->gridController()),
+             QStringList({QStringLiteral("/keep/1"), QStringLiteral("/keep/3")}));
 }
 
 void TestViewFilter::selectAllReportsOnce()
@@ -265,11 +279,18 @@ void TestViewFilter::directoriesOptionKeepsSixteenOnly()
 {
     FormFixture f;
     TForm1 *form = f.form();
-    addEntries(form, {{"/d/plain", 16}, {"/d/readonly", 17}, {"/d/hidden", 18}, {"/d/system", 20},
-                      {"/d/archive", 48}, {"/d/notindexed", 8208}, {"/d/link", 1040}, {"/d/unreadable", -1},
-                      {"/d/file", 32}});
+    addEntries(form,
+               {{"/d/plain", 16},
+                {"/d/readonly", 17},
+                {"/d/hidden", 18},
+                {"/d/system", 20},
+                {"/d/archive", 48},
+                {"/d/notindexed", 8208},
+                {"/d/link", 1040},
+                {"/d/unreadable", -1},
+                {"/d/file", 32}});
     form->findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->click();
-    QCOMPARE(inView(form->gridController()), QStringList{QStringLiteral("/d/plain")});
+    QCOMPARE(inView(form->gridController()), QStringList {QStringLiteral("/d/plain")});
 }
 
 void TestViewFilter::setFilterValueReplacesTheUsersConditions()
@@ -283,7 +304,8 @@ void TestViewFilter::setFilterValueReplacesTheUsersConditions()
     QCOMPARE(form->gridController()->rowCount(), 1);
     form->SetFilterValue(QStringLiteral("/a%"));
     QCOMPARE(form->gridController()->rowCount(), 2);
-    QCOMPARE(form->gridController()->filter().text(), QStringLiteral("FileName LIKE TreeViewFilter"));
+    QCOMPARE(form->gridController()->filter().text(),
+             QStringLiteral("FileName LIKE TreeViewFilter"));
     // Switched off by the user: every entry is in view, the conditions are kept.
     FilterCriteria off = form->gridController()->filter();
     off.setActive(false);
@@ -301,8 +323,10 @@ void TestViewFilter::sortingCombinesWithTheFilter()
     QStringList order;
     for (int i = 0; i < form->gridController()->rowCount(); ++i)
         order.append(TdxMemData::fileNameText(form->gridController()->rowAt(i)));
-    QCOMPARE(order, QStringList({QStringLiteral("/k/a"), QStringLiteral("/k/b"), QStringLiteral("/k/c")}));
-    QCOMPARE(TdxMemData::fileNameText(form->table()->rowAt(0)), QStringLiteral("/k/a")); // table order untouched
+    QCOMPARE(order,
+             QStringList({QStringLiteral("/k/a"), QStringLiteral("/k/b"), QStringLiteral("/k/c")}));
+    QCOMPARE(TdxMemData::fileNameText(form->table()->rowAt(0)),
+             QStringLiteral("/k/a")); // table order untouched
     QCOMPARE(TdxMemData::fileNameText(form->table()->rowAt(3)), QStringLiteral("/k/b"));
 }
 
@@ -323,7 +347,7 @@ void TestViewFilter::emptyValueAfterAFailedStartLetsEverythingThrough()
     addEntries(form, {{"/a", 32}, {"/b", 16}});
     QCOMPARE(form->gridController()->rowCount(), 2); // no filter set yet
     form->findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->click();
-    QCOMPARE(inView(form->gridController()), QStringList{QStringLiteral("/b")});
+    QCOMPARE(inView(form->gridController()), QStringList {QStringLiteral("/b")});
     form->findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->click();
     QCOMPARE(form->gridController()->rowCount(), 2);
 }
@@ -336,7 +360,8 @@ void TestViewFilter::filterBarSwitchesOffClearsAndComesBack()
     QVERIFY(QTest::qWaitForWindowExposed(form));
     auto *bar = form->findChild<FilterBar *>(QStringLiteral("cxGrid1FilterBar"));
     QVERIFY(bar && bar->isVisible());
-    QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("FilterBarText"))->text(), QStringLiteral("FileName LIKE TreeViewFilter"));
+    QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("FilterBarText"))->text(),
+             QStringLiteral("FileName LIKE TreeViewFilter"));
     addEntries(form, {{"/k/1", 32}, {"/k/2", 16}, {"/x/3", 32}});
     form->SetFilterValue(QStringLiteral("/k%"));
     QCOMPARE(form->gridController()->rowCount(), 2);
@@ -350,13 +375,14 @@ void TestViewFilter::filterBarSwitchesOffClearsAndComesBack()
     QCOMPARE(form->gridController()->rowCount(), 2);
 
     // The close button removes every condition; the bar goes.
-    QTest::mouseClick(bar->findChild<QAbstractButton *>(QStringLiteral("FilterBarClose")), Qt::LeftButton);
+    QTest::mouseClick(bar->findChild<QAbstractButton *>(QStringLiteral("FilterBarClose")),
+                      Qt::LeftButton);
     QCOMPARE(form->gridController()->rowCount(), 3);
     QVERIFY(!bar->isVisible());
     QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("/k%"));
     // The directories option brings the last folder pattern back.
     QTest::mouseClick(form->findChild<QCheckBox *>(QStringLiteral("CheckBox2")), Qt::LeftButton);
-    QCOMPARE(inView(form->gridController()), QStringList{QStringLiteral("/k/2")});
+    QCOMPARE(inView(form->gridController()), QStringList {QStringLiteral("/k/2")});
     QVERIFY(bar->isVisible());
 }
 
@@ -373,7 +399,8 @@ void TestViewFilter::builderAndColumnDropDownAddConditionsUntilTheNextClick()
     built.addCondition({FilterColumn::Attributes, FilterOperator::Equal, 16, QString()});
     f.dialogs.filterAnswers.enqueue(built);
     form->findChild<TcxNavigator *>()->click(TcxNavigator::Filter);
-    QCOMPARE(inView(form->gridController()), QStringList({QStringLiteral("/k/2"), QStringLiteral("/x/3")}));
+    QCOMPARE(inView(form->gridController()),
+             QStringList({QStringLiteral("/k/2"), QStringLiteral("/x/3")}));
     auto *bar = form->findChild<FilterBar *>(QStringLiteral("cxGrid1FilterBar"));
     QCOMPARE(bar->history().size(), 1);
 
@@ -384,12 +411,14 @@ void TestViewFilter::builderAndColumnDropDownAddConditionsUntilTheNextClick()
     auto *popup = form->findChild<ColumnFilterPopup *>();
     QVERIFY(popup);
     Q_EMIT popup->chosen(ColumnFilterChoice::valueChoice(QStringLiteral("/x/3")));
-    QCOMPARE(inView(form->gridController()), QStringList{QStringLiteral("/x/3")});
+    QCOMPARE(inView(form->gridController()), QStringList {QStringLiteral("/x/3")});
 
     // The next folder click replaces all of it.
     form->SetFilterValue(QStringLiteral("/k%"));
-    QCOMPARE(inView(form->gridController()), QStringList({QStringLiteral("/k/1"), QStringLiteral("/k/2")}));
-    QCOMPARE(form->gridController()->filter().text(), QStringLiteral("FileName LIKE TreeViewFilter"));
+    QCOMPARE(inView(form->gridController()),
+             QStringList({QStringLiteral("/k/1"), QStringLiteral("/k/2")}));
+    QCOMPARE(form->gridController()->filter().text(),
+             QStringLiteral("FileName LIKE TreeViewFilter"));
 }
 
 QTEST_MAIN(TestViewFilter)

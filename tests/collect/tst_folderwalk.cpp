@@ -39,14 +39,18 @@ private Q_SLOTS:
 
 private:
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
-    QString relative(const QString &absolute) const { return QDir(m_dir.path()).relativeFilePath(absolute); }
+    QString relative(const QString &absolute) const
+    {
+        return QDir(m_dir.path()).relativeFilePath(absolute);
+    }
     void makeFile(const QString &relative)
     {
         QFile file(path(relative));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     // Walks the paths with one walk object; descend answers the visitor's question.
-    QList<Visit> walk(const QStringList &paths, const std::function<bool(const QString &)> &descend = {})
+    QList<Visit> walk(const QStringList &paths,
+                      const std::function<bool(const QString &)> &descend = {})
     {
         QList<Visit> visits;
         FolderWalk walker([&](const QString &entry, quint32 attributes, int error) {
@@ -117,12 +121,14 @@ void TestFolderWalk::visitorDecidesWhereToDescend_data()
     QTest::addColumn<QString>("refused"); // the folder the visitor does not want walked
     QTest::addColumn<QStringList>("missing");
 
-    QTest::newRow("the dropped folder") << QStringLiteral("top")
-                                        << QStringList{QStringLiteral("top/a.txt"), QStringLiteral("top/sub"),
-                                                       QStringLiteral("top/sub/b.txt")};
-    QTest::newRow("a folder inside") << QStringLiteral("top/sub")
-                                     << QStringList{QStringLiteral("top/sub/b.txt"), QStringLiteral("top/sub/deeper"),
-                                                    QStringLiteral("top/sub/deeper/c.txt")};
+    QTest::newRow("the dropped folder")
+            << QStringLiteral("top")
+            << QStringList {QStringLiteral("top/a.txt"), QStringLiteral("top/sub"),
+                            QStringLiteral("top/sub/b.txt")};
+    QTest::newRow("a folder inside")
+            << QStringLiteral("top/sub")
+            << QStringList {QStringLiteral("top/sub/b.txt"), QStringLiteral("top/sub/deeper"),
+                            QStringLiteral("top/sub/deeper/c.txt")};
     QTest::newRow("every folder walked") << QString() << QStringList();
 }
 
@@ -131,7 +137,8 @@ void TestFolderWalk::visitorDecidesWhereToDescend()
     QFETCH(QString, refused);
     QFETCH(QStringList, missing);
 
-    const QStringList paths = pathsOf(walk({QStringLiteral("top")}, [&](const QString &p) { return p != refused; }));
+    const QStringList paths =
+            pathsOf(walk({QStringLiteral("top")}, [&](const QString &p) { return p != refused; }));
     if (!refused.isEmpty())
         QVERIFY(paths.contains(refused)); // visited itself, only its content is left out
     for (const QString &p : missing)
@@ -141,14 +148,16 @@ void TestFolderWalk::visitorDecidesWhereToDescend()
 
 void TestFolderWalk::attributesAndErrorsReachTheVisitor()
 {
-    const QList<Visit> visits = walk({QStringLiteral("top"), QStringLiteral("missing"), QStringLiteral("one.txt")});
+    const QList<Visit> visits =
+            walk({QStringLiteral("top"), QStringLiteral("missing"), QStringLiteral("one.txt")});
     for (const Visit &visit : visits) {
         int error = 0;
         QCOMPARE(visit.attributes, FileSystem::GetFileAttributesW(path(visit.path), &error));
         QCOMPARE(visit.error, error);
     }
     const auto find = [&](const QString &p) {
-        return *std::find_if(visits.begin(), visits.end(), [&](const Visit &v) { return v.path == p; });
+        return *std::find_if(visits.begin(), visits.end(),
+                             [&](const Visit &v) { return v.path == p; });
     };
     QCOMPARE(find(QStringLiteral("top/sub")).attributes, FileSystem::AttributeDirectory);
     QCOMPARE(find(QStringLiteral("top/.hidden")).attributes,
@@ -190,7 +199,8 @@ void TestFolderWalk::linkToAnotherFolderIsEntered()
 void TestFolderWalk::unreadableFolderIsVisitedButNotListed()
 {
 #ifdef Q_OS_UNIX
-    QVERIFY(QFile::setPermissions(path(QStringLiteral("top")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("top")),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                           | QFileDevice::ExeOwner | QFileDevice::ReadOther
                                           | QFileDevice::ExeOther));
     QVERIFY(QFile::setPermissions(path(QStringLiteral("top/sub")), QFileDevice::Permissions()));
@@ -201,8 +211,8 @@ void TestFolderWalk::unreadableFolderIsVisitedButNotListed()
             QSKIP("cannot act as an ordinary user here");
         paths = pathsOf(walk({QStringLiteral("top")}));
     }
-    QFile::setPermissions(path(QStringLiteral("top/sub")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ExeOwner);
+    QFile::setPermissions(path(QStringLiteral("top/sub")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(paths.contains(QStringLiteral("top/sub")));
     QVERIFY(paths.filter(QStringLiteral("top/sub/")).isEmpty());
     QVERIFY(paths.contains(QStringLiteral("top/empty")));

@@ -171,7 +171,8 @@ void TestColumnFilterChoice::columnValuesOfTheTable()
     QCOMPARE(attributes.size(), 3);
     for (int i = 0; i < 3; ++i) {
         const ListRow *row = table.rowAt(i);
-        QCOMPARE(names.at(i), row->hasFileName ? QVariant(TdxMemData::fileNameText(row)) : QVariant());
+        QCOMPARE(names.at(i),
+                 row->hasFileName ? QVariant(TdxMemData::fileNameText(row)) : QVariant());
         QCOMPARE(attributes.at(i), row->hasAttributes ? QVariant(row->attributes) : QVariant());
     }
     QCOMPARE(names.count(QVariant()), 1);

@@ -304,8 +304,7 @@ void TestFilterCriteria::groups_data()
     QTest::newRow("empty OR group beside a failing condition")
             << criteriaOf({is16, emptyOr}) << attributesOnly(17) << false;
     QTest::newRow("OR root with empty group and a condition")
-            << criteriaOf({emptyOr, is16}, FilterBoolOperator::Or) << attributesOnly(17)
-            << false;
+            << criteriaOf({emptyOr, is16}, FilterBoolOperator::Or) << attributesOnly(17) << false;
     QTest::newRow("only empty groups") << criteriaOf(
             {emptyOr, group(FilterBoolOperator::And, {emptyOr})}, FilterBoolOperator::Or)
                                        << attributesOnly(17) << true;
@@ -395,17 +394,16 @@ void TestFilterCriteria::barText_data()
     QTest::newRow("value without display text") << criteriaOf(
             {condition(FilterColumn::FileName, Op::Like, QStringLiteral("C:\\Users%"))})
                                                 << QStringLiteral("FileName LIKE 'C:\\Users%'");
-    QTest::newRow("quote in a text value") << criteriaOf(
-            {condition(FilterColumn::FileName, Op::Equal, QStringLiteral("it's"))})
-                                           << QStringLiteral("FileName = 'it''s'");
-    QTest::newRow("number") << criteriaOf(
-            {condition(FilterColumn::Attributes, Op::NotEqual, 16)})
+    QTest::newRow("quote in a text value")
+            << criteriaOf({condition(FilterColumn::FileName, Op::Equal, QStringLiteral("it's"))})
+            << QStringLiteral("FileName = 'it''s'");
+    QTest::newRow("number") << criteriaOf({condition(FilterColumn::Attributes, Op::NotEqual, 16)})
                             << QStringLiteral("Attributes <> 16");
     QTest::newRow("comparisons")
             << criteriaOf({condition(FilterColumn::Attributes, Op::Less, 1),
-                               condition(FilterColumn::Attributes, Op::LessEqual, 2),
-                               condition(FilterColumn::Attributes, Op::Greater, 3),
-                               condition(FilterColumn::Attributes, Op::GreaterEqual, 4)})
+                           condition(FilterColumn::Attributes, Op::LessEqual, 2),
+                           condition(FilterColumn::Attributes, Op::Greater, 3),
+                           condition(FilterColumn::Attributes, Op::GreaterEqual, 4)})
             << QStringLiteral(
                        "Attributes < 1 AND Attributes <= 2 AND Attributes > 3 AND Attributes >= 4");
     QTest::newRow("blank tests") << criteriaOf(
@@ -495,7 +493,7 @@ void TestFilterCriteria::removeAndReplaceConditions()
     const FilterCondition is16 = condition(FilterColumn::Attributes, Op::Equal, 16);
 
     FilterCriteria criteria = criteriaOf({nameA, group(FilterBoolOperator::Or, {nameB, is16}),
-                                              group(FilterBoolOperator::Or, {nameB}), is16});
+                                          group(FilterBoolOperator::Or, {nameB}), is16});
     criteria.removeConditions(FilterColumn::FileName);
     QCOMPARE(criteria, criteriaOf({group(FilterBoolOperator::Or, {is16}), is16}));
 
@@ -612,7 +610,7 @@ void TestFilterCriteria::fileNameIsReadWidened()
 
     const FilterEvaluator byAttributes(
             criteriaOf({condition(FilterColumn::Attributes, FilterOperator::Equal, 16),
-                            condition(FilterColumn::FileName, FilterOperator::IsNotBlank)}));
+                        condition(FilterColumn::FileName, FilterOperator::IsNotBlank)}));
     QVERIFY(!byAttributes.needsFileName());
     QVERIFY(accepts(byAttributes, entry(QStringLiteral("x"), 16)));
     QVERIFY(!accepts(byAttributes, attributesOnly(16)));
@@ -630,22 +628,35 @@ void TestFilterCriteria::storedBytesMatchLikeTheWidenedText_data()
     QTest::newRow("case differs") << QByteArray("/Home/ann") << QStringLiteral("/home%");
     QTest::newRow("match all") << QByteArray("/x") << QStringLiteral("%");
     QTest::newRow("empty name, match all") << QByteArray() << QStringLiteral("%");
-    QTest::newRow("non-ascii folder") << QByteArray("/M\xc3\xbcller/x") << umlaut + QStringLiteral("%");
-    QTest::newRow("non-ascii, other spelling") << QByteArray("/Mu\xcc\x88ller/x") << umlaut + QStringLiteral("%");
-    QTest::newRow("invalid byte in the prefix") << QByteArray("/M\xfcller/x") << umlaut + QStringLiteral("%");
+    QTest::newRow("non-ascii folder")
+            << QByteArray("/M\xc3\xbcller/x") << umlaut + QStringLiteral("%");
+    QTest::newRow("non-ascii, other spelling")
+            << QByteArray("/Mu\xcc\x88ller/x") << umlaut + QStringLiteral("%");
+    QTest::newRow("invalid byte in the prefix")
+            << QByteArray("/M\xfcller/x") << umlaut + QStringLiteral("%");
     QTest::newRow("replacement character in the pattern")
-        << QByteArray("/M\xfcller/x") << QStringLiteral("/M") + QChar(QChar::ReplacementCharacter) + QStringLiteral("%");
-    QTest::newRow("invalid byte after the prefix") << QByteArray("/ok/\xff") << QStringLiteral("/ok/%");
+            << QByteArray("/M\xfcller/x")
+            << QStringLiteral("/M") + QChar(QChar::ReplacementCharacter) + QStringLiteral("%");
+    QTest::newRow("invalid byte after the prefix")
+            << QByteArray("/ok/\xff") << QStringLiteral("/ok/%");
     QTest::newRow("underscore, ascii name") << QByteArray("/a_b/x") << QStringLiteral("/a_b%");
     QTest::newRow("underscore matches any byte") << QByteArray("/aXb/x") << QStringLiteral("/a_b%");
     QTest::newRow("underscore, name too short") << QByteArray("/a_") << QStringLiteral("/a_b%");
-    QTest::newRow("underscore over a two-byte character") << QByteArray("/a\xc3\xbc" "b/x") << QStringLiteral("/a_b%");
-    QTest::newRow("underscore over a four-byte character")
-        << QByteArray("/a\xf0\x9d\x84\x9e" "b/x") << QStringLiteral("/a_b%");
+    QTest::newRow("underscore over a two-byte character") << QByteArray("/a\xc3\xbc"
+                                                                        "b/x")
+                                                          << QStringLiteral("/a_b%");
+    QTest::newRow("underscore over a four-byte character") << QByteArray("/a\xf0\x9d\x84\x9e"
+                                                                         "b/x")
+                                                           << QStringLiteral("/a_b%");
     QTest::newRow("underscore, two units for a four-byte character")
-        << QByteArray("/a\xf0\x9d\x84\x9e" "b/x") << QStringLiteral("/a__b%");
-    QTest::newRow("underscore, non-ascii after the head") << QByteArray("/a_b/\xc3\xbc") << QStringLiteral("/a_b%");
-    QTest::newRow("underscore, invalid byte") << QByteArray("/a\xff" "b/x") << QStringLiteral("/a_b%");
+            << QByteArray("/a\xf0\x9d\x84\x9e"
+                          "b/x")
+            << QStringLiteral("/a__b%");
+    QTest::newRow("underscore, non-ascii after the head")
+            << QByteArray("/a_b/\xc3\xbc") << QStringLiteral("/a_b%");
+    QTest::newRow("underscore, invalid byte") << QByteArray("/a\xff"
+                                                            "b/x")
+                                              << QStringLiteral("/a_b%");
     QTest::newRow("trailing double percent") << QByteArray("/ab") << QStringLiteral("/ab%%");
     QTest::newRow("percent inside") << QByteArray("/100 items/a") << QStringLiteral("/100%%");
 }
@@ -662,7 +673,7 @@ void TestFilterCriteria::storedBytesMatchLikeTheWidenedText()
     const FilterEvaluator evaluator(criteria);
     const QString widened = QString::fromUtf8(stored);
     QCOMPARE(evaluator.accepts(row), likeMatch(widened, pattern));
-    QCOMPARE(evaluator.accepts(row), evaluator.accepts(FilterRow{true, widened, false, 0}));
+    QCOMPARE(evaluator.accepts(row), evaluator.accepts(FilterRow {true, widened, false, 0}));
 }
 
 QTEST_MAIN(TestFilterCriteria)

@@ -1,9 +1,9 @@
+#include "FilterMaking.h"
+#include "filter/FilterCriteria.h"
 #include "grid/ColumnFilterHeader.h"
 #include "grid/ColumnFilterPopup.h"
 #include "grid/FilterBar.h"
 #include "grid/FilterBuilderDialog.h"
-#include "FilterMaking.h"
-#include "filter/FilterCriteria.h"
 
 #include <QCheckBox>
 #include <QComboBox>

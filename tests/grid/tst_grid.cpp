@@ -17,9 +17,10 @@ namespace {
 struct Grid
 {
     TdxMemData table;
-    GridDataController controller{&table};
-    GridModel model{&controller};
-    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
+    GridDataController controller {&table};
+    GridModel model {&controller};
+    QAbstractItemModelTester tester {&model,
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest};
 
     void add(const QString &path, int attributes = 32)
     {
@@ -31,7 +32,8 @@ struct Grid
     {
         QStringList result;
         for (int i = 0; i < model.rowCount(); ++i)
-            result.append(model.data(model.index(i, GridDataController::FileNameColumn)).toString());
+            result.append(
+                    model.data(model.index(i, GridDataController::FileNameColumn)).toString());
         return result;
     }
     QStringList tableNames() const
@@ -95,8 +97,9 @@ void TestGrid::filterHidesRowsAndNewRowsShowOnlyWhenTheyPass()
     Grid g;
     for (const char *name : {"a1", "b1", "a2", "b2"})
         g.add(QString::fromLatin1(name));
-    g.controller.setRowFilter(
-        [](const ListRow &row) { return TdxMemData::fileNameText(&row).startsWith(QLatin1Char('a')); });
+    g.controller.setRowFilter([](const ListRow &row) {
+        return TdxMemData::fileNameText(&row).startsWith(QLatin1Char('a'));
+    });
     QCOMPARE(g.viewNames(), list({"a2", "a1"}));
     g.add(QStringLiteral("b3"));
     g.add(QStringLiteral("a3"));
@@ -112,12 +115,15 @@ void TestGrid::sortingChangesTheViewOnly_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("order");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("name ascending") << int(GridDataController::FileNameColumn) << int(Qt::AscendingOrder)
-                                    << list({"apple", "Banana", "cherry", "date"});
-    QTest::newRow("name descending") << int(GridDataController::FileNameColumn) << int(Qt::DescendingOrder)
-                                     << list({"date", "cherry", "Banana", "apple"});
+    QTest::newRow("name ascending")
+            << int(GridDataController::FileNameColumn) << int(Qt::AscendingOrder)
+            << list({"apple", "Banana", "cherry", "date"});
+    QTest::newRow("name descending")
+            << int(GridDataController::FileNameColumn) << int(Qt::DescendingOrder)
+            << list({"date", "cherry", "Banana", "apple"});
     // Equal attribute values keep table order (date, Banana, ...).
-    QTest::newRow("attributes") << int(GridDataController::AttributesColumn) << int(Qt::AscendingOrder)
+    QTest::newRow("attributes") << int(GridDataController::AttributesColumn)
+                                << int(Qt::AscendingOrder)
                                 << list({"cherry", "date", "Banana", "apple"});
 }
 
@@ -139,7 +145,8 @@ void TestGrid::sortingChangesTheViewOnly()
     g.add(QStringLiteral("blueberry"), 20);
     QStringList withNew = g.viewNames();
     QCOMPARE(withNew.size(), 5);
-    QCOMPARE(g.controller.displayIndexOf(g.table.currentRow()), withNew.indexOf(QStringLiteral("blueberry")));
+    QCOMPARE(g.controller.displayIndexOf(g.table.currentRow()),
+             withNew.indexOf(QStringLiteral("blueberry")));
     g.controller.clearSort();
     QCOMPARE(g.viewNames(), g.tableNames());
 }
@@ -178,8 +185,9 @@ void TestGrid::selectionOnlyCountsRowsInView()
     for (const char *name : {"a1", "b1", "a2", "b2"})
         g.add(QString::fromLatin1(name));
     g.controller.selectAll();
-    g.controller.setRowFilter(
-        [](const ListRow &row) { return TdxMemData::fileNameText(&row).startsWith(QLatin1Char('a')); });
+    g.controller.setRowFilter([](const ListRow &row) {
+        return TdxMemData::fileNameText(&row).startsWith(QLatin1Char('a'));
+    });
     QCOMPARE(g.controller.rowCount(), 2);
     QCOMPARE(g.controller.selectedCount(), 2);
     QCOMPARE(g.controller.selectedRows().size(), 2);
@@ -261,7 +269,8 @@ void TestGrid::headerShowsFieldNamesAndHidesRecId()
     ScriptedGridDialogs dialogs;
     Grid g;
     GridView view(&g.model, &dialogs);
-    QCOMPARE(g.model.headerData(GridDataController::FileNameColumn, Qt::Horizontal).toString(), QStringLiteral("FileName"));
+    QCOMPARE(g.model.headerData(GridDataController::FileNameColumn, Qt::Horizontal).toString(),
+             QStringLiteral("FileName"));
     QCOMPARE(g.model.headerData(GridDataController::AttributesColumn, Qt::Horizontal).toString(),
              QStringLiteral("Attributes"));
     QVERIFY(view.header()->isSectionHidden(GridDataController::RecIdColumn));
@@ -275,7 +284,8 @@ void TestGrid::modelRowsAndValues()
     g.add(QStringLiteral("/a/b"), 16);
     g.table.insertRecord(std::nullopt, std::nullopt, std::nullopt);
     QCOMPARE(g.model.rowCount(), 2);
-    QCOMPARE(g.model.data(g.model.index(1, GridDataController::FileNameColumn)).toString(), QStringLiteral("/a/b"));
+    QCOMPARE(g.model.data(g.model.index(1, GridDataController::FileNameColumn)).toString(),
+             QStringLiteral("/a/b"));
     QCOMPARE(g.model.data(g.model.index(1, GridDataController::AttributesColumn)).toInt(), 16);
     QCOMPARE(g.model.data(g.model.index(1, GridDataController::RecIdColumn)).toInt(), 1);
     QVERIFY(!g.model.data(g.model.index(0, GridDataController::FileNameColumn)).isValid());

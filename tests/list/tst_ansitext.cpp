@@ -25,17 +25,19 @@ void TestAnsiText::storesAndWidens_data()
     QTest::newRow("plain") << QStringLiteral("/home/ann/a.txt") << QByteArray("/home/ann/a.txt");
     QTest::newRow("empty") << QString() << QByteArray();
     QTest::newRow("non-ascii") << QStringLiteral("/tmp/") + e << QByteArray("/tmp/\xc3\xa9");
-    QTest::newRow("cut at NUL") << QStringLiteral("ab") + QChar(0) + QStringLiteral("cd") << QByteArray("ab");
+    QTest::newRow("cut at NUL") << QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")
+                                << QByteArray("ab");
     QTest::newRow("exactly 1024") << QString(1024, QLatin1Char('x')) << QByteArray(1024, 'x');
     QTest::newRow("1025 cut to 1024") << QString(1025, QLatin1Char('x')) << QByteArray(1024, 'x');
     // 1023 ASCII bytes and a two-byte character: the character would end at byte 1025.
-    QTest::newRow("no half character") << QString(1023, QLatin1Char('x')) + e << QByteArray(1023, 'x');
-    QTest::newRow("character ends at the limit")
-        << QString(1022, QLatin1Char('x')) + e + QStringLiteral("y") << QByteArray(1022, 'x') + "\xc3\xa9";
+    QTest::newRow("no half character")
+            << QString(1023, QLatin1Char('x')) + e << QByteArray(1023, 'x');
+    QTest::newRow("character ends at the limit") << QString(1022, QLatin1Char('x')) + e
+                    + QStringLiteral("y") << QByteArray(1022, 'x') + "\xc3\xa9";
     // A character outside the BMP is four bytes.
     const QString clef = QString::fromUcs4(U"\U0001D11E");
     QTest::newRow("four-byte character straddling")
-        << QString(1021, QLatin1Char('x')) + clef << QByteArray(1021, 'x');
+            << QString(1021, QLatin1Char('x')) + clef << QByteArray(1021, 'x');
 }
 
 void TestAnsiText::storesAndWidens()

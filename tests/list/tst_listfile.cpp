@@ -167,7 +167,6 @@ QString loadBytes(TdxMemData &table, const QTemporaryDir &dir, const QByteArray 
     return errorOf([&] { table.LoadFromBinaryFile(path); });
 }
 
-
 QStringList entriesOf(const QString &folder)
 {
     return QDir(folder).entryList(

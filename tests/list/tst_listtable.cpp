@@ -70,7 +70,8 @@ void TestListTable::newRowsGoAboveTheCurrentRow()
     add(table, QStringLiteral("A"));
     add(table, QStringLiteral("B"));
     add(table, QStringLiteral("C"));
-    QCOMPARE(names(table), QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
+    QCOMPARE(names(table),
+             QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
     QCOMPARE(recIds(table), QList<int>({3, 2, 1}));
     QCOMPARE(table.currentIndex(), 0);
 }
@@ -82,11 +83,14 @@ void TestListTable::rowsAfterAStartGoAboveTheLastLoadedRow()
     QCOMPARE(recIds(table), QList<int>({1, 2, 3}));
     QCOMPARE(table.currentIndex(), 2);
     add(table, QStringLiteral("D"));
-    QCOMPARE(names(table), QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("A")}));
+    QCOMPARE(names(table),
+             QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("D"),
+                          QStringLiteral("A")}));
     QCOMPARE(table.currentRow()->recId, 4);
     add(table, QStringLiteral("E"));
-    QCOMPARE(names(table), QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("E"),
-                                        QStringLiteral("D"), QStringLiteral("A")}));
+    QCOMPARE(names(table),
+             QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("E"),
+                          QStringLiteral("D"), QStringLiteral("A")}));
 }
 
 void TestListTable::aClickedRowBecomesTheInsertionPoint()
@@ -97,18 +101,20 @@ void TestListTable::aClickedRowBecomesTheInsertionPoint()
         add(table, QString::fromLatin1(name));
     table.setCurrentIndex(1); // B
     add(table, QStringLiteral("D"));
-    QCOMPARE(names(table), QStringList({QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("B"), QStringLiteral("A")}));
+    QCOMPARE(names(table),
+             QStringList({QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("B"),
+                          QStringLiteral("A")}));
 }
 
 void TestListTable::recIdRule_data()
 {
     QTest::addColumn<QList<int>>("passed"); // 0 stands for a null value
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("count plus one") << QList<int>{1, 2, 3} << QList<int>{1, 2, 3};
-    QTest::newRow("higher value kept") << QList<int>{5, 1, 9} << QList<int>{5, 6, 9};
-    QTest::newRow("lower or equal value replaced") << QList<int>{3, 3, 2} << QList<int>{3, 4, 5};
-    QTest::newRow("null takes the next") << QList<int>{0, 0, 7, 0} << QList<int>{1, 2, 7, 8};
-    QTest::newRow("negative replaced") << QList<int>{-4, -1} << QList<int>{1, 2};
+    QTest::newRow("count plus one") << QList<int> {1, 2, 3} << QList<int> {1, 2, 3};
+    QTest::newRow("higher value kept") << QList<int> {5, 1, 9} << QList<int> {5, 6, 9};
+    QTest::newRow("lower or equal value replaced") << QList<int> {3, 3, 2} << QList<int> {3, 4, 5};
+    QTest::newRow("null takes the next") << QList<int> {0, 0, 7, 0} << QList<int> {1, 2, 7, 8};
+    QTest::newRow("negative replaced") << QList<int> {-4, -1} << QList<int> {1, 2};
 }
 
 void TestListTable::recIdRule()
@@ -119,7 +125,8 @@ void TestListTable::recIdRule()
     table.open();
     QList<int> got;
     for (int value : passed) {
-        table.insertRecord(value ? std::optional<qint32>(value) : std::nullopt, QStringLiteral("x"), 0);
+        table.insertRecord(value ? std::optional<qint32>(value) : std::nullopt, QStringLiteral("x"),
+                           0);
         got.append(table.currentRow()->recId);
     }
     QCOMPARE(got, expected);
@@ -132,7 +139,7 @@ void TestListTable::numbersAreNotReusedAndRestartAfterClear()
     for (const char *name : {"A", "B", "C"})
         add(table, QString::fromLatin1(name));
     table.deleteRows({table.rowAt(0)}); // C
-    add(table, QStringLiteral("D"));  // passes count + 1 = 3, which is taken
+    add(table, QStringLiteral("D")); // passes count + 1 = 3, which is taken
     QCOMPARE(table.currentRow()->recId, 4);
     table.close();
     table.open();
@@ -179,7 +186,8 @@ void TestListTable::closedTableRefusesWalksAndInserts()
 {
     TdxMemData table;
     QVERIFY(!table.active());
-    const QString expected = QStringLiteral("dxMemData1: Cannot perform this operation on a closed dataset");
+    const QString expected =
+            QStringLiteral("dxMemData1: Cannot perform this operation on a closed dataset");
     auto messageOf = [](auto &&operation) {
         try {
             operation();
@@ -217,7 +225,8 @@ void TestListTable::pendingInsertIsPostedOrCancelled()
     QCOMPARE(table.currentRow()->recId, 4);
     table.cancel();
     QCOMPARE(table.state(), TdxMemData::State::Browse);
-    QCOMPARE(names(table), QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
+    QCOMPARE(names(table),
+             QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
     QCOMPARE(table.currentIndex(), 1);
 
     // Focusing another row stores it.
@@ -225,7 +234,9 @@ void TestListTable::pendingInsertIsPostedOrCancelled()
     table.setCurrentIndex(3);
     QCOMPARE(table.state(), TdxMemData::State::Browse);
     QCOMPARE(table.recordCount(), 4);
-    QCOMPARE(names(table), QStringList({QStringLiteral("C"), QString(), QStringLiteral("B"), QStringLiteral("A")}));
+    QCOMPARE(names(table),
+             QStringList(
+                     {QStringLiteral("C"), QString(), QStringLiteral("B"), QStringLiteral("A")}));
     // A new entry while an insert is pending stores the pending row first.
     table.insert();
     add(table, QStringLiteral("D"));
@@ -241,7 +252,8 @@ void TestListTable::deletingKeepsOrderAndMovesCurrentToTheFollowingRow()
         add(table, QString::fromLatin1(name));
     // E D C B A: remove D and B.
     table.deleteRows({table.rowAt(3), table.rowAt(1)});
-    QCOMPARE(names(table), QStringList({QStringLiteral("E"), QStringLiteral("C"), QStringLiteral("A")}));
+    QCOMPARE(names(table),
+             QStringList({QStringLiteral("E"), QStringLiteral("C"), QStringLiteral("A")}));
     QCOMPARE(table.fileNameOfCurrent(), QStringLiteral("A"));
     table.deleteRows({table.rowAt(2)});
     QCOMPARE(table.fileNameOfCurrent(), QStringLiteral("C")); // the last row when nothing follows

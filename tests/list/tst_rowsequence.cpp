@@ -58,9 +58,10 @@ void TestRowSequence::matchesAPlainList()
             storage.push_back(std::make_unique<ListRow>());
             ListRow *row = storage.back().get();
             row->inView = random.bounded(3) != 0;
-            const int at = (int(random.bounded(100)) < samePlaceBias && lastPlace <= int(plain.size()))
-                ? lastPlace
-                : int(random.bounded(quint32(plain.size() + 1)));
+            const int at =
+                    (int(random.bounded(100)) < samePlaceBias && lastPlace <= int(plain.size()))
+                    ? lastPlace
+                    : int(random.bounded(quint32(plain.size() + 1)));
             sequence.insert(at, row);
             plain.insert(plain.begin() + at, row);
             lastPlace = at;
@@ -69,9 +70,12 @@ void TestRowSequence::matchesAPlainList()
             sequence.setInView(row, !row->inView);
         } else {
             // Remove about a tenth of the rows.
-            sequence.removeIf([&](ListRow *row) { return (quintptr(row) >> 4) % 10 == quintptr(op) % 10; },
-                              [](ListRow *) {});
-            std::erase_if(plain, [&](ListRow *row) { return (quintptr(row) >> 4) % 10 == quintptr(op) % 10; });
+            sequence.removeIf(
+                    [&](ListRow *row) { return (quintptr(row) >> 4) % 10 == quintptr(op) % 10; },
+                    [](ListRow *) {});
+            std::erase_if(plain, [&](ListRow *row) {
+                return (quintptr(row) >> 4) % 10 == quintptr(op) % 10;
+            });
         }
         if (op % 997 == 0)
             check();

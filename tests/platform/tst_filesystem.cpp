@@ -534,7 +534,8 @@ void TestFileSystem::entryAttributesMatchThePath()
             int relativeError = -1;
             int pathError = -1;
             const quint32 relative = lister.entryAttributes(&relativeError);
-            const quint32 byPath = FileSystem::GetFileAttributesW(folder + QLatin1Char('/') + name, &pathError);
+            const quint32 byPath =
+                    FileSystem::GetFileAttributesW(folder + QLatin1Char('/') + name, &pathError);
             QVERIFY2(relative == byPath, qPrintable(name));
             QCOMPARE(relativeError == 0, pathError == 0);
             ++seen;

@@ -9,8 +9,7 @@ public:
     explicit FailDevice(qint64 capacity, QObject *parent = nullptr)
         : QBuffer(parent)
         , m_capacity(capacity)
-    {
-    }
+    { }
 
 protected:
     qint64 writeData(const char *data, qint64 length) override

@@ -33,7 +33,8 @@ inline FilterGroup group(FilterBoolOperator boolOperator, std::initializer_list<
 }
 
 inline FilterCriteria criteriaOf(std::initializer_list<FilterItem> items,
-                                 FilterBoolOperator boolOperator = FilterBoolOperator::And, bool active = true)
+                                 FilterBoolOperator boolOperator = FilterBoolOperator::And,
+                                 bool active = true)
 {
     FilterCriteria criteria;
     criteria.root().boolOperator = boolOperator;
@@ -62,10 +63,12 @@ inline QString describe(const FilterGroup &group)
     for (const FilterItem &item : group.items) {
         if (const FilterCondition *c = item.condition()) {
             QString value = c->value.typeId() == QMetaType::QVariantList
-                    ? QLatin1Char('[') + c->value.toStringList().join(QLatin1Char(',')) + QLatin1Char(']')
+                    ? QLatin1Char('[') + c->value.toStringList().join(QLatin1Char(','))
+                            + QLatin1Char(']')
                     : c->value.toString() + QLatin1Char(':') + QLatin1String(c->value.typeName());
             parts.append(filterColumnName(c->column) + QLatin1Char(' ') + filterOperatorText(c->op)
-                         + QLatin1Char(' ') + value + QLatin1String(" {") + c->displayText + QLatin1Char('}'));
+                         + QLatin1Char(' ') + value + QLatin1String(" {") + c->displayText
+                         + QLatin1Char('}'));
         } else {
             parts.append(describe(*item.group()));
         }
@@ -84,7 +87,8 @@ inline QString describe(const FilterCriteria &criteria)
 Q_DECLARE_METATYPE(FilterCondition)
 Q_DECLARE_METATYPE(FilterCriteria)
 
-#define COMPARE_CRITERIA(actual, expected)                                                                   \
-    QVERIFY2((actual) == (expected),                                                                         \
-             qPrintable(QStringLiteral("\n   Actual: %1\n Expected: %2")                                     \
-                                .arg(FilterMaking::describe(actual), FilterMaking::describe(expected))))
+#define COMPARE_CRITERIA(actual, expected)                                                         \
+    QVERIFY2((actual) == (expected),                                                               \
+             qPrintable(QStringLiteral("\n   Actual: %1\n Expected: %2")                           \
+                                .arg(FilterMaking::describe(actual),                               \
+                                     FilterMaking::describe(expected))))

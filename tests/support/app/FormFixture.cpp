@@ -1,7 +1,7 @@
 #include "FormFixture.h"
 
-#include "TStatusBar.h"
 #include "Guard.h"
+#include "TStatusBar.h"
 
 FormFixture::FormFixture(bool createNow)
 {

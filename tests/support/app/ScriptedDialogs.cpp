@@ -10,8 +10,9 @@ void ScriptedDialogs::showError(QWidget *, const QString &caption, const QString
     recordError(caption, text);
 }
 
-QString ScriptedDialogs::getSaveFileName(QWidget *, const QString &title, const QString &initialPath,
-                                         const QString &, const QString &)
+QString ScriptedDialogs::getSaveFileName(QWidget *, const QString &title,
+                                         const QString &initialPath, const QString &,
+                                         const QString &)
 {
     return answerFile(QStringLiteral("save"), title, initialPath);
 }
