@@ -1,21 +1,22 @@
 #include "ScriptedAnswers.h"
 
-QStringList ScriptedAnswers::errors() const
+QStringList ScriptedAnswers::textsShown(const QString &kind) const
 {
     QStringList result;
     for (const Shown &s : shown)
-        if (s.kind == QLatin1String("error"))
+        if (s.kind == kind)
             result.append(s.text);
     return result;
 }
 
+QStringList ScriptedAnswers::errors() const
+{
+    return textsShown(QStringLiteral("error"));
+}
+
 QStringList ScriptedAnswers::questions() const
 {
-    QStringList result;
-    for (const Shown &s : shown)
-        if (s.kind == QLatin1String("confirm"))
-            result.append(s.text);
-    return result;
+    return textsShown(QStringLiteral("confirm"));
 }
 
 void ScriptedAnswers::clear()

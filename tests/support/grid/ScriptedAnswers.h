@@ -28,6 +28,8 @@ struct ScriptedAnswers
     QList<Shown> shown;
     int unexpected = 0;
 
+    // The texts of what was shown of one kind, in order.
+    QStringList textsShown(const QString &kind) const;
     QStringList errors() const;
     QStringList questions() const;
     void clear();
