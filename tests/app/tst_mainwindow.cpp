@@ -451,6 +451,13 @@ void TestMainWindow::guardShowsTheErrorAndGoesOn()
                      "dxMemData1: Cannot perform this operation on a closed dataset.")});
     QCOMPARE(f.dialogs.shown.constFirst().caption, QStringLiteral("Tamberlink"));
     QVERIFY(form->table()->rows().isEmpty());
+
+    // The grid's widgets report through the same box: caption and "." rule included.
+    f.dialogs.clear();
+    GridDialogs *gridDialogs = &f.dialogs;
+    QVERIFY(!gridDialogs->guarded([] { throw AppError(QStringLiteral("Grid failed")); }));
+    QCOMPARE(f.dialogs.errors(), QStringList {QStringLiteral("Grid failed.")});
+    QCOMPARE(f.dialogs.shown.constFirst().caption, QStringLiteral("Tamberlink"));
 }
 
 QTEST_MAIN(TestMainWindow)
