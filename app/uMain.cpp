@@ -4,6 +4,7 @@
 #include "Guard.h"
 #include "StatusText.h"
 #include "TStatusBar.h"
+#include "TcxTreeView.h"
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
 #include "grid/FilterBar.h"
@@ -18,12 +19,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgRenderer>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -144,15 +143,7 @@ void TForm1::createControls()
 
     StatusBar1 = new TStatusBar(this);
 
-    cxTreeView1 = new QTreeView(this);
-    cxTreeView1->setObjectName(QStringLiteral("cxTreeView1"));
-    cxTreeView1->setHeaderHidden(true);
-    cxTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxTreeView1->setSortingEnabled(false);
-    cxTreeView1->setUniformRowHeights(true);
-    // Deep folders scroll sideways instead of losing their names to the tree's width.
-    cxTreeView1->header()->setStretchLastSection(false);
-    cxTreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cxTreeView1 = new TcxTreeView(this);
     m_tree = new FolderTree(FolderTree::nativeSeparator(), this);
     m_treeModel = new FolderTreeModel(m_tree, this);
     cxTreeView1->setModel(m_treeModel);

@@ -20,8 +20,8 @@ class GridModel;
 class GridView;
 class QCheckBox;
 class QPushButton;
-class QTreeView;
 class TStatusBar;
+class TcxTreeView;
 class TcxNavigator;
 class TdxMemData;
 
@@ -124,7 +124,7 @@ private:
     QCheckBox *CheckBox2 = nullptr;
     TStatusBar *StatusBar1 = nullptr;
     TcxNavigator *cxNavigator1 = nullptr;
-    QTreeView *cxTreeView1 = nullptr;
+    TcxTreeView *cxTreeView1 = nullptr;
     QWidget *Splitter1 = nullptr;
     QWidget *cxGrid1 = nullptr;
     GridView *cxGrid1DBTableView1 = nullptr;

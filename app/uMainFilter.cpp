@@ -1,6 +1,7 @@
 // TForm1's tree-driven view filter: SetFilterValue, cxTreeView1Click and CheckBox2Click.
 #include "uMain.h"
 
+#include "TcxTreeView.h"
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
 #include "filter/FilterCriteria.h"
@@ -8,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QItemSelectionModel>
-#include <QTreeView>
 
 void TForm1::SetFilterValue(const QVariant &Value)
 {

@@ -10,8 +10,9 @@
 
 // Rows without a value: IsBlank holds, every other positive operator fails, and each negated
 // operator (NotEqual, NotLike, NotBetween, NotInList) is the exact complement of its positive
-// one, so a row without a value passes it. A value that is not a number never compares equal,
-// less or greater to an Attributes value. Empty groups place no condition.
+// one, so a row without a value passes it. The one exception is LIKE on FileName, which takes a
+// missing name as the empty text (as the grid shows it). A value that is not a number never
+// compares equal, less or greater to an Attributes value. Empty groups place no condition.
 
 namespace {
 
@@ -238,7 +239,10 @@ bool CompiledCondition::accepts(const FilterRow &row) const
     const bool hasValue = column == FilterColumn::FileName ? row.hasFileName : row.hasAttributes;
     if (test == FilterTest::Blank)
         return hasValue == negated;
-    const bool holds = hasValue && holdsForValue(row);
+    // A name that was never given reads back as the empty text, and LIKE compares it so: the
+    // match-all "%" keeps such a row in view, a folder pattern does not.
+    const bool readsAsEmpty = column == FilterColumn::FileName && test == FilterTest::Like;
+    const bool holds = (hasValue || readsAsEmpty) && holdsForValue(row);
     return holds != negated;
 }
 

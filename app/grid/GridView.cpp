@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolTip>
 
 GridView::GridView(GridModel *model, GridDialogs *dialogs, QWidget *parent)
     : QAbstractScrollArea(parent)
@@ -88,6 +90,47 @@ int GridView::rowAt(const QPoint &pos) const
 QRect GridView::rowRect(int displayRow) const
 {
     return QRect(0, (displayRow - topRow()) * m_rowHeight, viewport()->width(), m_rowHeight);
+}
+
+QRect GridView::cellTextRect(int displayRow, int column) const
+{
+    const QRect row = rowRect(displayRow);
+    return QRect(m_header->sectionViewportPosition(column), row.top(),
+                 m_header->sectionSize(column), row.height())
+            .adjusted(3, 0, -3, 0);
+}
+
+QString GridView::cellText(int displayRow, int column) const
+{
+    return m_model->data(m_model->index(displayRow, column)).toString();
+}
+
+bool GridView::isCellTextCut(int displayRow, int column) const
+{
+    if (displayRow < 0 || displayRow >= m_model->rowCount() || column < 0
+        || m_header->isSectionHidden(column))
+        return false;
+    return fontMetrics().horizontalAdvance(cellText(displayRow, column))
+            > cellTextRect(displayRow, column).width();
+}
+
+bool GridView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const int row = rowAt(help->pos());
+        const int column = m_header->logicalIndexAt(help->pos().x());
+        if (isCellTextCut(row, column)) {
+            QString whole = m_model->data(m_model->index(row, column), Qt::ToolTipRole).toString();
+            if (whole.isEmpty())
+                whole = cellText(row, column);
+            QToolTip::showText(help->globalPos(), whole, viewport(), cellTextRect(row, column));
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void GridView::scrollToRow(int displayRow)
@@ -211,14 +254,14 @@ void GridView::paintEvent(QPaintEvent *event)
                 continue;
             const QRect cell(m_header->sectionViewportPosition(logical), rect.top(),
                              m_header->sectionSize(logical), rect.height());
-            const QString text = m_model->data(m_model->index(r, logical)).toString();
-            const QRect textRect = cell.adjusted(3, 0, -3, 0);
-            const Qt::Alignment align = logical == GridDataController::FileNameColumn
-                    ? Qt::AlignLeft | Qt::AlignVCenter
-                    : Qt::AlignRight | Qt::AlignVCenter;
-            painter.drawText(
-                    textRect, int(align),
-                    painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+            const QRect textRect = cellTextRect(r, logical);
+            const bool path = logical == GridDataController::FileNameColumn;
+            const Qt::Alignment align =
+                    path ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter;
+            painter.drawText(textRect, int(align),
+                             painter.fontMetrics().elidedText(
+                                     cellText(r, logical), path ? Qt::ElideMiddle : Qt::ElideRight,
+                                     textRect.width()));
             painter.save();
             painter.setPen(gridLine);
             painter.drawLine(cell.topRight(), cell.bottomRight());

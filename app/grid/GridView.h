@@ -35,6 +35,11 @@ public:
     // Display row under a point of the viewport, or -1.
     int rowAt(const QPoint &viewportPos) const;
     QRect rowRect(int displayRow) const; // in viewport coordinates
+    // The text a cell shows, with the room it has: paths too long for their column lose their
+    // middle, so that the start and the name stay; a cut cell shows its whole text as tooltip.
+    QRect cellTextRect(int displayRow, int column) const;
+    QString cellText(int displayRow, int column) const;
+    bool isCellTextCut(int displayRow, int column) const;
     void scrollToRow(int displayRow);
     // Focuses the row in view and selects it alone, as a plain arrow key does; the row is
     // clamped to the rows in view.
@@ -69,6 +74,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     bool handleKey(QKeyEvent *event);

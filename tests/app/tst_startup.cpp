@@ -47,6 +47,7 @@ class TestStartup : public QObject
 private Q_SLOTS:
     void listComesBackWithItsTree();
     void entriesAfterAStartGoAboveTheLastLoadedRow();
+    void rowWithoutANameIsInViewAfterStart();
     void aFolderAtTheListFilePathIsNoListFile();
     void malformedListFileShowsTheErrorAndOpensEmpty();
     void unreadableListFileLeavesTheListInactive();
@@ -85,6 +86,20 @@ void TestStartup::entriesAfterAStartGoAboveTheLastLoadedRow()
              QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("D"),
                           QStringLiteral("A")}));
     QCOMPARE(form->table()->currentRow()->recId, 4);
+}
+
+void TestStartup::rowWithoutANameIsInViewAfterStart()
+{
+    // Four rows, the second without a name: the match-all filter of the start shows them all.
+    FormFixture f(false);
+    QVERIFY(QFile::copy(QStringLiteral(TAMBERLINK_TEST_DATA "/listfile/v1_91.dat"),
+                        f.filePath(QStringLiteral("Tamberlink.dat"))));
+    TForm1 *form = f.create();
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QCOMPARE(form->table()->recordCount(), 4);
+    QVERIFY(!form->table()->rowAt(1)->hasFileName);
+    QCOMPARE(form->gridController()->rowCount(), 4);
+    QVERIFY(f.panel(0).startsWith(QStringLiteral("Total In View: 4   Selected: ")));
 }
 
 void TestStartup::aFolderAtTheListFilePathIsNoListFile()

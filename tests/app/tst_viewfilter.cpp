@@ -8,14 +8,17 @@
 #include "grid/FilterBar.h"
 #include "grid/GridDataController.h"
 #include "grid/GridFilterTools.h"
+#include "grid/GridView.h"
 #include "grid/TcxNavigator.h"
 #include "list/TdxMemData.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 
 namespace {
@@ -99,7 +102,26 @@ void clickNode(TForm1 *form, const FolderNode *node)
     QCoreApplication::processEvents();
 }
 
+QTreeView *treeView(TForm1 *form)
+{
+    return form->findChild<QTreeView *>(QStringLiteral("cxTreeView1"));
+}
+
+// Asks a widget for its tooltip at a point, as the mouse resting there does; the text shown,
+// or nothing.
+QString tooltipAt(QWidget *widget, QPoint pos)
+{
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return QStringLiteral("(the tooltip before did not go)");
+    QHelpEvent help(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+    QCoreApplication::sendEvent(widget, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 
 class TestViewFilter : public QObject
 {
@@ -120,6 +142,12 @@ private Q_SLOTS:
     void emptyValueAfterAFailedStartLetsEverythingThrough();
     void filterBarSwitchesOffClearsAndComesBack();
     void builderAndColumnDropDownAddConditionsUntilTheNextClick();
+    void clickThatHitsNoNodeKeepsTheNodeAndReappliesIt_data();
+    void clickThatHitsNoNodeKeepsTheNodeAndReappliesIt();
+    void rowWithoutANameIsInViewAtTheRootOnly();
+    void cutPathShowsWholeAsTooltip();
+    void cutNodeShowsWholeAsTooltip();
+    void treeDrawsConnectingLines();
 };
 
 void TestViewFilter::workedExample_data()
@@ -419,6 +447,178 @@ void TestViewFilter::builderAndColumnDropDownAddConditionsUntilTheNextClick()
              QStringList({QStringLiteral("/k/1"), QStringLiteral("/k/2")}));
     QCOMPARE(form->gridController()->filter().text(),
              QStringLiteral("FileName LIKE TreeViewFilter"));
+}
+
+void TestViewFilter::clickThatHitsNoNodeKeepsTheNodeAndReappliesIt_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("below the last node") << QStringLiteral("below") << Qt::KeyboardModifiers();
+    QTest::newRow("right of the node's text") << QStringLiteral("right") << Qt::KeyboardModifiers();
+    QTest::newRow("ctrl+click on the node")
+            << QStringLiteral("node") << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("ctrl+click below")
+            << QStringLiteral("below") << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+void TestViewFilter::clickThatHitsNoNodeKeepsTheNodeAndReappliesIt()
+{
+    QFETCH(QString, where);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    addEntries(form, {{"/a/x/1", 32}, {"/a/x/2", 32}, {"/b/3", 32}});
+    const FolderNode *x = nodeAt(form->folderTree(),
+                                 {QStringLiteral("/"), QStringLiteral("a"), QStringLiteral("x")});
+    clickNode(form, x);
+    QCOMPARE(f.panel(0), QStringLiteral("Total In View: 2   Selected: 2   "));
+    // The user's own tools bring every row back and change the selection.
+    form->gridController()->setFilter(FilterCriteria());
+    form->gridController()->clearSelection();
+    QCOMPARE(form->gridController()->rowCount(), 3);
+
+    QTreeView *view = treeView(form);
+    const QModelIndex node = static_cast<FolderTreeModel *>(view->model())->indexFromNode(x);
+    const QRect rect = view->visualRect(node);
+    QPoint at = rect.center();
+    if (where == QLatin1String("below"))
+        at = QPoint(rect.center().x(), view->viewport()->height() - 3);
+    else if (where == QLatin1String("right"))
+        at = QPoint(view->viewport()->width() - 3, rect.center().y());
+    QVERIFY(where == QLatin1String("node") || !view->indexAt(at).isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, at);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(view->selectionModel()->selectedIndexes(), QModelIndexList {node});
+    QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("/a/x%"));
+    QCOMPARE(f.panel(0), QStringLiteral("Total In View: 2   Selected: 2   "));
+}
+
+void TestViewFilter::rowWithoutANameIsInViewAtTheRootOnly()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    addEntries(form, {{"/a/x/1", 32}, {"/b/2", 32}});
+    TdxMemData *table = form->table();
+    table->insertRecord(table->recordCount() + 1, std::nullopt, 32);
+    form->SetFilterValue(QStringLiteral("%"));
+    QCOMPARE(f.panel(0), QStringLiteral("Total In View: 3   Selected: 1   "));
+
+    clickNode(form, nodeAt(form->folderTree(), {QStringLiteral("/"), QStringLiteral("a")}));
+    QCOMPARE(inView(form->gridController()), QStringList {QStringLiteral("/a/x/1")});
+    clickNode(form, form->folderTree()->root());
+    QCOMPARE(form->gridController()->rowCount(), 3);
+
+    // A row added with Ins and posted has no name either, and stays in view at the root.
+    form->gridView()->insertRow();
+    table->post();
+    QCOMPARE(table->recordCount(), 4);
+    form->CheckBox2Click(); // re-applies "%"
+    QCOMPARE(form->gridController()->rowCount(), 4);
+}
+
+void TestViewFilter::cutPathShowsWholeAsTooltip()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const QString shortPath = QStringLiteral("/a/1");
+    const QString longPath = QStringLiteral("/home/somebody/projects/with/a/deep/tree/of/folders/")
+            + QStringLiteral("and/a/name/at/the/very/end.txt");
+    addEntries(form, {{"/a/1", 32}});
+    addEntries(form, {{longPath.toUtf8().constData(), 32}});
+    GridView *grid = form->gridView();
+    QCoreApplication::processEvents();
+    const int longRow = form->gridController()->displayIndexOf(form->table()->rowAt(0));
+    const int shortRow = form->gridController()->displayIndexOf(form->table()->rowAt(1));
+    QCOMPARE(TdxMemData::fileNameText(form->table()->rowAt(0)), longPath);
+    const int column = GridDataController::FileNameColumn;
+    QVERIFY(grid->isCellTextCut(longRow, column));
+    QVERIFY(!grid->isCellTextCut(shortRow, column));
+
+    QCOMPARE(tooltipAt(grid->viewport(), grid->cellTextRect(longRow, column).center()), longPath);
+    QCOMPARE(tooltipAt(grid->viewport(), grid->cellTextRect(shortRow, column).center()), QString());
+    QCOMPARE(tooltipAt(grid->viewport(), QPoint(5, grid->viewport()->height() - 2)), QString());
+    // The cell keeps the start and the name, and loses the middle.
+    const QString shown = grid->fontMetrics().elidedText(
+            longPath, Qt::ElideMiddle, grid->cellTextRect(longRow, column).width());
+    QVERIFY(shown.startsWith(QStringLiteral("/home/"))
+            && shown.endsWith(QStringLiteral("end.txt")));
+}
+
+void TestViewFilter::cutNodeShowsWholeAsTooltip()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const QString longName = QStringLiteral("a folder whose name is far wider than the tree");
+    addEntries(form, {{"/short/x", 32}});
+    addEntries(form,
+               {{(QStringLiteral("/short/") + longName + QStringLiteral("/y")).toUtf8().constData(),
+                 32}});
+    QTreeView *view = treeView(form);
+    view->expandAll();
+    QCoreApplication::processEvents();
+    auto *model = static_cast<FolderTreeModel *>(view->model());
+    const FolderNode *shortNode =
+            nodeAt(form->folderTree(), {QStringLiteral("/"), QStringLiteral("short")});
+    const FolderNode *longNode =
+            nodeAt(form->folderTree(), {QStringLiteral("/"), QStringLiteral("short"), longName});
+    const QRect shortRect = view->visualRect(model->indexFromNode(shortNode));
+    const QRect longRect = view->visualRect(model->indexFromNode(longNode));
+    QCOMPARE(tooltipAt(view->viewport(), QPoint(longRect.left() + 10, longRect.center().y())),
+             longName);
+    QCOMPARE(tooltipAt(view->viewport(), QPoint(shortRect.left() + 5, shortRect.center().y())),
+             QString());
+}
+
+void TestViewFilter::treeDrawsConnectingLines()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    addEntries(form, {{"/a/x/1", 32}, {"/a/y/2", 32}, {"/b/3", 32}});
+    QTreeView *view = treeView(form);
+    view->expandAll();
+    QCoreApplication::processEvents();
+    const QImage image = view->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QColor line = view->palette().color(QPalette::Dark);
+    const auto model = static_cast<FolderTreeModel *>(view->model());
+    // "x" (first child of "a", a sibling below): the line runs through its whole row in its own
+    // slot, and across to its text; "a"'s line continues past it to "b".
+    const QModelIndex x = model->indexFromNode(nodeAt(
+            form->folderTree(), {QStringLiteral("/"), QStringLiteral("a"), QStringLiteral("x")}));
+    const QRect row = view->visualRect(x);
+    const int indent = view->indentation();
+    const auto dotsInColumn = [&](int xPos) {
+        int dots = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            dots += image.pixel(int(xPos * ratio), int(y * ratio)) == line.rgb();
+        return dots;
+    };
+    // The middle of the slot of a level, counted back from the node's own.
+    const auto slotMiddle = [&](int back) {
+        return QRect(row.left() - (back + 1) * indent, row.top(), indent, row.height())
+                .center()
+                .x();
+    };
+    QVERIFY2(dotsInColumn(slotMiddle(0)) >= row.height() / 3,
+             qPrintable(QString::number(dotsInColumn(slotMiddle(0)))));
+    int across = 0;
+    for (int xPos = slotMiddle(0); xPos < row.left(); ++xPos)
+        across += image.pixel(int(xPos * ratio), int(row.center().y() * ratio)) == line.rgb();
+    QVERIFY(across >= indent / 4);
+    // "a" has "b" below it, so its line passes beside "x"; "/" has no sibling below.
+    QVERIFY(dotsInColumn(slotMiddle(1)) >= row.height() / 3);
+    QCOMPARE(dotsInColumn(slotMiddle(2)), 0);
 }
 
 QTEST_MAIN(TestViewFilter)

@@ -215,14 +215,24 @@ void TestFilterCriteria::singleCondition_data()
             << name(Op::Like, QStringLiteral("c:\\users%")) << nameOnly(usersA) << false;
     QTest::newRow("name LIKE %, empty name")
             << name(Op::Like, QStringLiteral("%")) << nameOnly(QString()) << true;
+    // A missing name reads as the empty text: the match-all pattern keeps it, no folder does.
     QTest::newRow("name LIKE %, blank")
-            << name(Op::Like, QStringLiteral("%")) << blankRow() << false;
+            << name(Op::Like, QStringLiteral("%")) << blankRow() << true;
+    // ... by the LIKE rule itself: a "%" that is not last needs a character to stand on.
+    QTest::newRow("name LIKE %%, blank")
+            << name(Op::Like, QStringLiteral("%%")) << blankRow() << false;
+    QTest::newRow("name LIKE _%, blank")
+            << name(Op::Like, QStringLiteral("_%")) << blankRow() << false;
+    QTest::newRow("name LIKE folder, blank")
+            << name(Op::Like, QStringLiteral("C:\\Users%")) << blankRow() << false;
+    QTest::newRow("name NOT LIKE folder, blank")
+            << name(Op::NotLike, QStringLiteral("C:\\Users%")) << blankRow() << true;
     QTest::newRow("name NOT LIKE prefix")
             << name(Op::NotLike, QStringLiteral("C:\\Users%")) << nameOnly(usersA) << false;
     QTest::newRow("name NOT LIKE other")
             << name(Op::NotLike, QStringLiteral("D:%")) << nameOnly(usersA) << true;
     QTest::newRow("name NOT LIKE %, blank")
-            << name(Op::NotLike, QStringLiteral("%")) << blankRow() << true;
+            << name(Op::NotLike, QStringLiteral("%")) << blankRow() << false;
     QTest::newRow("name IS BLANK, blank") << name(Op::IsBlank) << blankRow() << true;
     QTest::newRow("name IS BLANK, empty name") << name(Op::IsBlank) << nameOnly(QString()) << false;
     QTest::newRow("name IS NOT BLANK, empty name")
