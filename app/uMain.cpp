@@ -177,6 +177,10 @@ void TForm1::createControls()
     cxTreeView1->viewport()->installEventFilter(this);
     connectGuarded(m_controller, &GridDataController::selectionChanged, this, dialogs,
                    &TForm1::cxGrid1DBTableView1SelectionChanged);
+    connectGuarded(cxGrid1DBTableView1, &GridView::mousePressed, this, dialogs,
+                   &TForm1::cxGrid1DBTableView1MouseDown);
+    connectGuarded(cxGrid1DBTableView1, &GridView::mouseMoved, this, dialogs,
+                   &TForm1::cxGrid1DBTableView1MouseMove);
 
     // Tab order: the grid, the navigator (its buttons take no focus), the tree, then the
     // tool panel's controls.

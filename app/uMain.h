@@ -3,6 +3,7 @@
 //   uMain.cpp        controls and layout, start-up, the list file, the tree, totals, Clear
 //   uMainDrop.cpp    the drop intake: drop events, WMDropFiles, AddEntry
 //   uMainFilter.cpp  the tree-driven view filter: SetFilterValue, cxTreeView1Click, CheckBox2Click
+//   uMainDrag.cpp    the drag-out: the grid's mouse handlers and the drag with its drop source
 #pragma once
 
 #include <QElapsedTimer>
@@ -11,6 +12,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
+
 class Dialogs;
 class DropHandle;
 class FolderTree;
@@ -18,6 +21,7 @@ class FolderTreeModel;
 class GridDataController;
 class GridModel;
 class GridView;
+class QMimeData;
 class QCheckBox;
 class QPushButton;
 class TStatusBar;
@@ -61,6 +65,14 @@ public:
     // The view filter: a folder of the tree narrows the grid to the entries below it.
     void SetFilterValue(const QVariant &Value);
 
+    // The drag-out: a press anywhere in the grid view (its own coordinates) keeps the point of
+    // the left button and opens the drop gate; a move of 5 pixels with the left button held
+    // drags the selected entries out as copies.
+    void cxGrid1DBTableView1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                                      const QPoint &pos);
+    void cxGrid1DBTableView1MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift,
+                                      const QPoint &pos);
+
     // The folder tree. Virtual so that tests can make it fail.
     virtual void AddToTree(const QString &path);
     void ClearTree();
@@ -93,6 +105,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // Runs the drag of the data until it is dropped or cancelled. Virtual so that tests see the
+    // data without a drag loop.
+    virtual Qt::DropAction execDrag(std::unique_ptr<QMimeData> data);
 
 private:
     void FormCreate();

@@ -153,18 +153,18 @@ void ColumnFilterHeader::setHoveredButton(int logicalIndex)
 void ColumnFilterHeader::mousePressEvent(QMouseEvent *event)
 {
     m_swallowRelease = false;
-    if (event->button() == Qt::LeftButton) {
-        const int section = filterButtonAt(event->position().toPoint());
-        if (section >= 0) {
-            // The base class never sees this press, so it neither sorts, moves nor selects.
-            m_swallowRelease = true;
-            event->accept();
-            const QPoint corner(sectionViewportPosition(section), viewport()->height());
-            Q_EMIT filterButtonClicked(section, viewport()->mapToGlobal(corner));
-            return;
-        }
+    const QPoint pos = event->position().toPoint();
+    const int section = event->button() == Qt::LeftButton ? filterButtonAt(pos) : -1;
+    if (section >= 0) {
+        // The base class never sees this press, so it neither sorts, moves nor selects.
+        m_swallowRelease = true;
+        event->accept();
+        const QPoint corner(sectionViewportPosition(section), viewport()->height());
+        Q_EMIT filterButtonClicked(section, viewport()->mapToGlobal(corner));
+    } else {
+        QHeaderView::mousePressEvent(event);
     }
-    QHeaderView::mousePressEvent(event);
+    Q_EMIT mousePressed(event->button(), event->modifiers(), pos);
 }
 
 void ColumnFilterHeader::mouseReleaseEvent(QMouseEvent *event)
@@ -189,9 +189,30 @@ void ColumnFilterHeader::mouseDoubleClickEvent(QMouseEvent *event)
 
 void ColumnFilterHeader::mouseMoveEvent(QMouseEvent *event)
 {
-    setHoveredButton(event->buttons() == Qt::NoButton ? filterButtonAt(event->position().toPoint())
-                                                      : -1);
+    const QPoint pos = event->position().toPoint();
+    setHoveredButton(event->buttons() == Qt::NoButton ? filterButtonAt(pos) : -1);
     QHeaderView::mouseMoveEvent(event);
+    if (event->buttons() != Qt::NoButton)
+        Q_EMIT mouseMoved(event->buttons(), event->modifiers(), pos);
+}
+
+bool ColumnFilterHeader::isOnSectionEdge(const QPoint &pos) const
+{
+    // As the header itself finds its handles: near the end of a section, or near the start of
+    // any but the first visible one.
+    const int visual = visualIndexAt(pos.x());
+    if (visual < 0)
+        return false;
+    const int logical = logicalIndex(visual);
+    const int start = sectionViewportPosition(logical);
+    const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+    if (pos.x() > start + sectionSize(logical) - grip)
+        return true;
+    if (pos.x() < start + grip)
+        for (int before = visual - 1; before >= 0; --before)
+            if (!isSectionHidden(logicalIndex(before)))
+                return true;
+    return false;
 }
 
 bool ColumnFilterHeader::viewportEvent(QEvent *event)

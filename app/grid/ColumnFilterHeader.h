@@ -21,10 +21,17 @@ public:
     QRect filterButtonRect(int logicalIndex) const;
     // The section whose button lies under pos, or -1.
     int filterButtonAt(const QPoint &pos) const;
+    // Whether pos (viewport coordinates) grabs the edge between two sections, where a press
+    // resizes a column.
+    bool isOnSectionEdge(const QPoint &pos) const;
 
 Q_SIGNALS:
     // globalPos: the section's bottom-left corner on the screen, where its drop-down opens.
     void filterButtonClicked(int logicalIndex, QPoint globalPos);
+    // Every press, and every move while a button is down, after the header has handled it; in
+    // viewport coordinates.
+    void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos);
+    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint &pos);
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;

@@ -44,6 +44,18 @@ GridView::GridView(GridModel *model, GridDialogs *dialogs, QWidget *parent)
         viewport()->update();
     });
     connect(m_header, &QHeaderView::sectionMoved, viewport(), qOverload<>(&QWidget::update));
+    // The header's mouse belongs to the view as well; a press on a column's edge resizes the
+    // column and so does not lead to a drag of the rows.
+    connect(m_header, &ColumnFilterHeader::mousePressed, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos) {
+                m_headerEdgePressed = m_header->isOnSectionEdge(pos);
+                Q_EMIT mousePressed(button, modifiers, m_header->viewport()->mapTo(this, pos));
+            });
+    connect(m_header, &ColumnFilterHeader::mouseMoved, this,
+            [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint &pos) {
+                if (!m_headerEdgePressed)
+                    Q_EMIT mouseMoved(buttons, modifiers, m_header->viewport()->mapTo(this, pos));
+            });
 
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) {
@@ -363,12 +375,13 @@ void GridView::mousePressEvent(QMouseEvent *event)
         if (displayRow >= 0)
             pressOnRow(displayRow, event->button(), event->modifiers());
     });
-    Q_EMIT mousePressed(event->button(), event->modifiers(), pos);
+    Q_EMIT mousePressed(event->button(), event->modifiers(), viewport()->mapTo(this, pos));
 }
 
 void GridView::mouseMoveEvent(QMouseEvent *event)
 {
-    Q_EMIT mouseMoved(event->buttons(), event->modifiers(), event->position().toPoint());
+    Q_EMIT mouseMoved(event->buttons(), event->modifiers(),
+                      viewport()->mapTo(this, event->position().toPoint()));
     event->accept();
 }
 

@@ -58,7 +58,9 @@ public:
     static QString deleteSelectedText() { return QStringLiteral("Delete all selected records?"); }
 
 Q_SIGNALS:
-    // The view's mouse events, in viewport coordinates, for the window's handlers.
+    // The mouse over the whole view (rows, column header, the space below the rows), in the
+    // view's own coordinates, for the window's handlers: every press, and every move while a
+    // button is down. They come after the view has handled the event itself.
     void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos);
     void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint &pos);
 
@@ -99,4 +101,5 @@ private:
     bool m_columnsSized = false;
     bool m_syncPending = false;
     bool m_scrollToFocus = false;
+    bool m_headerEdgePressed = false; // the header's last press took a column's edge
 };

@@ -1,0 +1,91 @@
+// TForm1's drag-out: cxGrid1DBTableView1MouseDown, cxGrid1DBTableView1MouseMove and the drag.
+#include "uMain.h"
+
+#include "grid/GridDataController.h"
+#include "grid/GridView.h"
+#include "ops/DragOut.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+
+// The window's drop source while a drag runs: asks QueryContinueDrag about every key press and
+// mouse event, and cancels the drag when it says so. Escape is Qt's own cancel as well; a
+// press of the right button is not, on X11 its release would drop.
+class DropSource : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        bool escape = false;
+        Qt::MouseButtons buttons;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            escape = static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+            buttons = QGuiApplication::mouseButtons();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            buttons = static_cast<QMouseEvent *>(event)->buttons();
+            break;
+        default:
+            return false;
+        }
+        const quint32 keyState = (buttons & Qt::LeftButton ? DragOut::LeftButtonKey : 0u)
+                | (buttons & Qt::RightButton ? DragOut::RightButtonKey : 0u);
+        if (DragOut::QueryContinueDrag(escape, keyState) != DragOut::DragStep::Cancel)
+            return false;
+        QDrag::cancel();
+        return true;
+    }
+};
+
+} // namespace
+
+void TForm1::cxGrid1DBTableView1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers,
+                                          const QPoint &pos)
+{
+    if (Button == Qt::LeftButton)
+        FDragStartPos = pos;
+    MyDragDrop = false;
+}
+
+void TForm1::cxGrid1DBTableView1MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers,
+                                          const QPoint &pos)
+{
+    if (m_controller->rowCount() == 0)
+        return;
+    if (!(Buttons & Qt::LeftButton))
+        return;
+    if (!DragOut::startsDrag(FDragStartPos, pos))
+        return;
+    // The selected rows in view order, a user's sort included; made before the drag starts, so
+    // an error stops it with nothing dragged and the gate left open.
+    std::unique_ptr<QMimeData> data =
+            DragOut::MakeShellDataObject(QString(), DragOut::pathsOf(m_controller->selectedRows()));
+    // The drag takes the release of the button: the press must not narrow the selection later.
+    cxGrid1DBTableView1->cancelPendingClick();
+    if (data)
+        execDrag(std::move(data));
+    // Also when there was nothing to drag; a drop the drag made on this window is handled
+    // after this, and ignored.
+    MyDragDrop = true;
+}
+
+Qt::DropAction TForm1::execDrag(std::unique_ptr<QMimeData> data)
+{
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data.release());
+    DropSource dropSource;
+    // Installed once the drag runs, so that it sees key presses before the drag's own filter.
+    QTimer::singleShot(0, &dropSource, [&dropSource] { qApp->installEventFilter(&dropSource); });
+    const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
+    qApp->removeEventFilter(&dropSource);
+    return action;
+}
