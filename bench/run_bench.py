@@ -105,9 +105,16 @@ def main():
             click = run_driver("click", program, half)
             grep_root_ns = best_of(lambda: timed(["grep", "-c", "-F", tree, text]))
             grep_half_ns = best_of(lambda: timed(["grep", "-c", "-F", half, text]))
+            # Drag-out of every row (the root click selects them all), against stat on the paths.
+            dragout = stat_ns = None
+            if scale == 1:
+                dragout = min((run_driver("dragout", program) for _ in range(REPEAT)),
+                              key=lambda r: r["dragout_ns"])
+                stat_ns = best_of(lambda: timed(["xargs", "-d", "\n", "-a", text, "stat", "-c", "%i"]))
             avg_path = sum(len(p.encode()) for p in paths) / n
             figures[scale] = dict(n=n, find_ns=find_ns, intake=intake, sort_ns=sort_ns, startup=startup,
                                   click=click, grep_root_ns=grep_root_ns, grep_half_ns=grep_half_ns,
+                                  dragout=dragout, stat_ns=stat_ns,
                                   avg_path=avg_path)
             shutil.rmtree(tree)
 
@@ -144,6 +151,11 @@ def main():
         for key, name in (("click_root_ns", "root"), ("click_folder_ns", "folder")):
             growth = two["click"][key] / one["click"][key]
             row("click %s: 200k / 100k" % name, "%.2f" % growth, "<= 2.3", growth <= 2.3)
+
+        d = one["dragout"]
+        row("drag-out 100k: ms (%d selected)" % d["dragout_selected"], "%.1f" % (d["dragout_ns"] / 1e6), "-", True)
+        ratio = d["dragout_ns"] / one["stat_ns"]
+        row("drag-out 100k / stat", "%.2f" % ratio, "<= 3", ratio <= 3)
 
         for label, peak in (("intake", one["intake"]["peak_kb"] - one["intake"]["peak_before_kb"]),
                             ("start-up", one["startup"]["peak_kb"] - base_peak)):

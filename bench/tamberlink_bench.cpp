@@ -6,6 +6,9 @@
 //                                                  folder's list file
 //   tamberlink_bench click <program-dir> <folder>  after start-up, click the tree's root and
 //                                                  the node of <folder>
+//   tamberlink_bench dragout <program-dir>         after start-up and a click on the tree's
+//                                                  root, drag every row out, up to the moment
+//                                                  the drag loop would start
 #include "Dialogs.h"
 #include "Guard.h"
 #include "collect/DropHandle.h"
@@ -20,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -157,6 +161,38 @@ int click(const QString &programDir, const QString &folder)
     return 0;
 }
 
+// The window with the drag loop left out: the drag ends where it would begin.
+class DragTimingForm : public TForm1
+{
+public:
+    using TForm1::TForm1;
+    QElapsedTimer timer;
+    qint64 untilDrag = -1;
+    int urls = 0;
+
+protected:
+    Qt::DropAction execDrag(std::unique_ptr<QMimeData> data) override
+    {
+        untilDrag = timer.nsecsElapsed();
+        urls = int(data->urls().size());
+        return Qt::CopyAction;
+    }
+};
+
+int dragout(const QString &programDir)
+{
+    DragTimingForm form(environmentFor(programDir));
+    showAndSettle(form);
+    form.cxTreeView1Click();
+    form.cxGrid1DBTableView1MouseDown(Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    form.timer.start();
+    form.cxGrid1DBTableView1MouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    print("dragout_ns", form.untilDrag);
+    print("dragout_selected", form.gridController()->selectedCount());
+    print("dragout_urls", form.urls);
+    return form.untilDrag < 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -171,8 +207,10 @@ int main(int argc, char *argv[])
         return startup(args[2]);
     if (args.size() == 4 && args[1] == QLatin1String("click"))
         return click(args[2], args[3]);
+    if (args.size() == 3 && args[1] == QLatin1String("dragout"))
+        return dragout(args[2]);
     std::fprintf(stderr,
                  "usage: tamberlink_bench intake <folder> | startup <program-dir> | click "
-                 "<program-dir> <folder>\n");
+                 "<program-dir> <folder> | dragout <program-dir>\n");
     return 2;
 }
