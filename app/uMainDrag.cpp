@@ -12,6 +12,13 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#ifdef TAMBERLINK_HAS_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#endif
+
 namespace {
 
 // The window's drop source while a drag runs: asks QueryContinueDrag about every key press and
@@ -45,6 +52,41 @@ public:
         return true;
     }
 };
+
+// On X11 a drag hands its data over through the selection XdndSelection. Qt 6.4 claims it with
+// the time of the last event it took the time from, which the X server refuses once another
+// program has claimed the selection since (a file manager dragging files onto this window):
+// drop targets then get no data, and Qt cancels the drop. Claiming it for one of this
+// program's windows with the server's current time mends that; Qt answers the requests for
+// this selection whichever of its windows owns it.
+void claimDragSelection([[maybe_unused]] QWidget *window)
+{
+#ifdef TAMBERLINK_HAS_XCB
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t *connection = x11->connection();
+    static constexpr char name[] = "XdndSelection";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name),
+                                  nullptr),
+            &std::free);
+    if (!atom)
+        return;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+            xcb_get_selection_owner_reply(connection,
+                                          xcb_get_selection_owner(connection, atom->atom), nullptr),
+            &std::free);
+    // A window this connection made carries the connection's resource base.
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    if (owner && owner->owner != XCB_NONE
+        && (owner->owner & ~setup->resource_id_mask) == setup->resource_id_base)
+        return;
+    xcb_set_selection_owner(connection, xcb_window_t(window->winId()), atom->atom,
+                            XCB_CURRENT_TIME);
+    xcb_flush(connection);
+#endif
+}
 
 } // namespace
 
@@ -85,6 +127,7 @@ Qt::DropAction TForm1::execDrag(std::unique_ptr<QMimeData> data)
     DropSource dropSource;
     // Installed once the drag runs, so that it sees key presses before the drag's own filter.
     QTimer::singleShot(0, &dropSource, [&dropSource] { qApp->installEventFilter(&dropSource); });
+    claimDragSelection(this);
     const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
     qApp->removeEventFilter(&dropSource);
     return action;

@@ -54,7 +54,7 @@ export DISPLAY=:$number
 xauth -f "$XAUTHORITY" add "$DISPLAY" . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null || true
 
 # What is dropped in: one folder, with files and a subfolder; names with a blank and a "%".
-mkdir -p "$work/app" "$work/files/src/sub dir" "$work/out1" "$work/out2" "$work/out3"
+mkdir -p "$work/app" "$work/files/src/sub dir" "$work/out1" "$work/out2" "$work/out3" "$work/out4"
 cp "$program" "$work/app/Tamberlink"
 printf 'alpha\n' >"$work/files/src/a.txt"
 printf 'bravo\n' >"$work/files/src/b 100%.txt"
@@ -72,7 +72,7 @@ open_folder() {
     wait_for 30 xdotool search --onlyvisible --name "^$name\$" || { echo "no window for $name"; cat "$work/pcmanfm.log"; exit 1; }
     win=$(xdotool search --onlyvisible --name "^$name\$" | head -n 1)
     xdotool windowmove --sync "$win" "$x" "$y"
-    xdotool windowsize --sync "$win" 440 400
+    xdotool windowsize --sync "$win" "${4:-440}" 400
     echo "$win"
 }
 
@@ -97,6 +97,7 @@ open_folder "$work/files" 0 0 >/dev/null
 open_folder "$work/out1" 0 450 >/dev/null
 open_folder "$work/out2" 470 450 >/dev/null
 open_folder "$work/out3" 940 450 >/dev/null
+open_folder "$work/out4" 450 0 240 >/dev/null
 
 QT_QPA_PLATFORM=xcb "$work/app/Tamberlink" >>"$work/tamberlink.log" 2>&1 &
 pids+=($!)
@@ -117,7 +118,7 @@ grid=($((tx + 390)) $((ty + 170)))
 # The items of the file manager window at 0,0, in name order: the folder, then a file.
 item=(205 100)
 late_item=(297 100)
-folder_middle() { echo $(($1 + 220)) $(($2 + 250)); }
+folder_middle() { echo $(($1 + ${3:-220})) $(($2 + 250)); }
 
 list_stamp() { stat -c %Y.%s.%i "$list" 2>/dev/null || echo none; }
 list_changed_since() { [[ $(list_stamp) != "$1" ]]; }
@@ -167,9 +168,7 @@ done
 drag "${first_row[@]}" "$x" "$y"
 wait_for 30 expect_copies "$work/out3" || fail "the drag after the cancelled ones copied nothing"
 
-# 6. Right after a drag-out a drop is ignored, until a click in the grid. This comes last: with
-# Qt 6.4's X11 plugin, a drag-out after the window has taken a drop from pcmanfm finds the
-# drag's selection without an owner, and Qt cancels it at the release.
+# 6. Right after a drag-out a drop is ignored, until a click in the grid.
 stamp=$(list_stamp)
 drag "${late_item[@]}" "${grid[@]}"
 sleep 3
@@ -178,6 +177,12 @@ xdotool mousemove "${first_row[@]}" click 1
 drag "${late_item[@]}" "${grid[@]}"
 wait_for 30 list_changed_since "$stamp" || fail "a drop after a click in the grid was ignored"
 grep -q -a "zlate.txt" "$list" || fail "the second drop is not in the list file"
+
+# 7. A drag-out after the window took a drop from the file manager still hands over its data.
+xdotool mousemove "${tree_blank[@]}" click 1
+read -r x y < <(folder_middle 450 0 190) # right of its sidebar, left of Tamberlink
+drag "${first_row[@]}" "$x" "$y"
+wait_for 30 expect_copies "$work/out4" || fail "a drag-out after a drop copied nothing"
 
 if [[ -n ${TAMBERLINK_SCREENSHOT:-} ]] && command -v import >/dev/null; then
     import -window root "$TAMBERLINK_SCREENSHOT"
