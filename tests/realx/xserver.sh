@@ -1,0 +1,40 @@
+# Shared by the real-X tests: checks the tools, makes a work folder with a home of its own,
+# starts Xvfb on a free display (DISPLAY is exported), and ends every process started by the
+# test (listed in pids) and removes the work folder on exit. Source it after `set -euo pipefail`.
+
+for tool in Xvfb xdotool pcmanfm xauth; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf -- "$work"
+}
+trap cleanup EXIT
+
+# Waits until the command succeeds, polling every 0.2 s, for at most $1 seconds.
+wait_for() {
+    local limit=$1; shift
+    local deadline=$((SECONDS + limit))
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.2
+    done
+}
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export XAUTHORITY=$work/Xauthority
+touch "$XAUTHORITY"
+
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 1400x900x24 -dpi 96 -nolisten tcp -auth "$XAUTHORITY" \
+    >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 30 number <&"$displayfd" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=:$number
+xauth -f "$XAUTHORITY" add "$DISPLAY" . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null || true
