@@ -1,0 +1,46 @@
+// The settings file Tamberlink.ini: a profile file read and written one key at a time.
+//
+// QSettings cannot keep these rules: it keeps values in a cache between calls, rewrites the
+// whole file in its own order, quoting and line ends, and would not leave untouched lines as
+// they were. So the file is read whole at every call and written back with only the one line
+// changed.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class TIniFile
+{
+public:
+    // No file access yet; the file need not exist, the first write creates it.
+    explicit TIniFile(QString fileName);
+
+    const QString &FileName() const { return m_fileName; }
+
+    // Sections and keys compare without regard to case. A missing file, section or key gives
+    // the default; a key with an empty value gives the empty text. At most MaxTextLength
+    // characters of a value are read.
+    QString ReadString(const QString &section, const QString &key,
+                       const QString &defaultValue) const;
+    // Decimal with an optional sign, or hexadecimal after "0x" (any case) or "$"; anything
+    // else (the empty text, trailing letters, a number beyond 32 bits) gives the default.
+    qint32 ReadInteger(const QString &section, const QString &key, qint32 defaultValue) const;
+
+    // Replaces the key's value where it stands, or adds the key at the end of its section, or
+    // the section at the end of the file; every other line stays byte for byte. A value is
+    // written up to its first line break. Throws AppError("Unable to write to " + path) when
+    // the file cannot be written, also when it is read-only (its owner may not write it).
+    void WriteString(const QString &section, const QString &key, const QString &value);
+    void WriteInteger(const QString &section, const QString &key, qint32 value);
+
+    // Every write reaches the file before it returns, so there is nothing left to flush.
+    void UpdateFile() { }
+
+    static constexpr int MaxTextLength = 2047;
+
+    // The integer rule of ReadInteger on a text; false when it is not a number.
+    static bool parseInteger(QStringView text, qint32 *value);
+
+private:
+    QString m_fileName;
+};

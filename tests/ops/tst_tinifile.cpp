@@ -1,0 +1,297 @@
+// The settings file's rules: reading with defaults, the integer forms, writes that change one
+// line and keep every other byte, and the files that cannot be written.
+#include "Unprivileged.h"
+#include "ops/TIniFile.h"
+#include "platform/AppError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+}
+
+} // namespace
+
+class TestTIniFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void readString_data();
+    void readString();
+    void readInteger_data();
+    void readInteger();
+    void write_data();
+    void write();
+    void readSeesEveryEarlierWrite();
+    void readOnlyFileRefusesAndStaysAsItWas();
+    void folderWithoutRightsStillTakesTheFileItself();
+    void noFileInAFolderWithoutRights();
+    void modeOfTheFileIsKept();
+
+private:
+    QString path() const { return m_dir.filePath(QStringLiteral("Tamberlink.ini")); }
+    QTemporaryDir m_dir;
+};
+
+void TestTIniFile::init()
+{
+    QVERIFY(m_dir.isValid());
+    QFile::remove(path());
+}
+
+void TestTIniFile::readString_data()
+{
+    QTest::addColumn<QByteArray>("content"); // "(none)": no file
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected"); // the default is "dflt"
+
+    const QByteArray file =
+            "[WinPos]\r\nLeft=10\r\nTop=\r\n[Export]\r\nFileName=/home/ann/list.txt\r\n";
+    QTest::newRow("no file") << QByteArray("(none)") << u"WinPos"_s << u"Left"_s << u"dflt"_s;
+    QTest::newRow("present") << file << u"Export"_s << u"FileName"_s << u"/home/ann/list.txt"_s;
+    QTest::newRow("other case") << file << u"EXPORT"_s << u"filename"_s << u"/home/ann/list.txt"_s;
+    QTest::newRow("empty value") << file << u"WinPos"_s << u"Top"_s << u""_s;
+    QTest::newRow("missing key") << file << u"WinPos"_s << u"Width"_s << u"dflt"_s;
+    QTest::newRow("missing section") << file << u"Other"_s << u"Left"_s << u"dflt"_s;
+    QTest::newRow("key of another section") << file << u"Export"_s << u"Left"_s << u"dflt"_s;
+    QTest::newRow("line feeds only") << QByteArray("[a]\nk=v\n") << u"a"_s << u"k"_s << u"v"_s;
+    QTest::newRow("blanks around names and value")
+            << QByteArray("[ a ]\r\n  k  =  v w  \r\n") << u"a"_s << u"k"_s << u"v w"_s;
+    QTest::newRow("first of two sections")
+            << QByteArray("[a]\r\nk=1\r\n[a]\r\nk=2\r\n") << u"a"_s << u"k"_s << u"1"_s;
+    QTest::newRow("first of two keys")
+            << QByteArray("[a]\r\nk=1\r\nk=2\r\n") << u"a"_s << u"k"_s << u"1"_s;
+    QTest::newRow("value holds =")
+            << QByteArray("[a]\r\nk=x=y\r\n") << u"a"_s << u"k"_s << u"x=y"_s;
+    QTest::newRow("comment line") << QByteArray("[a]\r\n;k=1\r\n") << u"a"_s << u"k"_s << u"dflt"_s;
+    QTest::newRow("no line end at the end")
+            << QByteArray("[a]\r\nk=end") << u"a"_s << u"k"_s << u"end"_s;
+    QTest::newRow("UTF-8 text") << QByteArray("[a]\r\nk=/home/\xC3\xA9t\xC3\xA9\r\n") << u"a"_s
+                                << u"k"_s << QString::fromUtf8("/home/\xC3\xA9t\xC3\xA9");
+    QTest::newRow("long value cut")
+            << QByteArray("[a]\r\nk=" + QByteArray(3000, 'x') + "\r\n") << u"a"_s << u"k"_s
+            << QString(TIniFile::MaxTextLength, QLatin1Char('x'));
+}
+
+void TestTIniFile::readString()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    if (content != "(none)")
+        writeFile(path(), content);
+    QCOMPARE(TIniFile(path()).ReadString(section, key, QStringLiteral("dflt")), expected);
+}
+
+void TestTIniFile::readInteger_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<qint32>("expected"); // the default is 77
+    QTest::newRow("decimal") << u"12"_s << 12;
+    QTest::newRow("negative") << u"-7"_s << -7;
+    QTest::newRow("plus") << u"+5"_s << 5;
+    QTest::newRow("blanks") << u" 42 "_s << 42;
+    QTest::newRow("0x") << u"0x20"_s << 32;
+    QTest::newRow("0X any case") << u"0X1f"_s << 31;
+    QTest::newRow("$") << u"$20"_s << 32;
+    QTest::newRow("negative hex") << u"-$10"_s << -16;
+    QTest::newRow("eight hex digits") << u"$FFFFFFFF"_s << -1;
+    QTest::newRow("smallest") << u"-2147483648"_s << qint32(-2147483647 - 1);
+    QTest::newRow("largest") << u"2147483647"_s << 2147483647;
+    QTest::newRow("beyond 32 bits") << u"2147483648"_s << 77;
+    QTest::newRow("nine hex digits") << u"$100000000"_s << 77;
+    QTest::newRow("empty") << u""_s << 77;
+    QTest::newRow("text") << u"abc"_s << 77;
+    QTest::newRow("trailing letters") << u"12abc"_s << 77;
+    QTest::newRow("prefix alone") << u"0x"_s << 77;
+    QTest::newRow("sign alone") << u"-"_s << 77;
+    QTest::newRow("two signs") << u"--3"_s << 77;
+    QTest::newRow("fraction") << u"1.5"_s << 77;
+}
+
+void TestTIniFile::readInteger()
+{
+    QFETCH(QString, value);
+    QFETCH(qint32, expected);
+    writeFile(path(), "[WinPos]\r\nLeft=" + value.toUtf8() + "\r\n");
+    QCOMPARE(TIniFile(path()).ReadInteger(QStringLiteral("winpos"), QStringLiteral("LEFT"), 77),
+             expected);
+}
+
+void TestTIniFile::write_data()
+{
+    QTest::addColumn<QByteArray>("before"); // "(none)": no file
+    QTest::addColumn<QStringList>("writes"); // section, key, value, ...
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("new file") << QByteArray("(none)")
+                              << QStringList {u"WinPos"_s, u"Left"_s, u"10"_s,
+                                              u"WinPos"_s, u"Top"_s,  u"-20"_s}
+                              << QByteArray("[WinPos]\r\nLeft=10\r\nTop=-20\r\n");
+    QTest::newRow("value replaced where it stands, other bytes kept")
+            << QByteArray("; mine\n[WinPos]\nLeft = 1\r\nTop=2\r\n\r\n[Export]\r\nFileName=x\r\n")
+            << QStringList {u"winpos"_s, u"LEFT"_s, u"300"_s}
+            << QByteArray("; mine\n[WinPos]\nLeft =300\r\nTop=2\r\n\r\n[Export]\r\nFileName=x\r\n");
+    QTest::newRow("key added at the end of its section, before a blank line")
+            << QByteArray("[WinPos]\r\nLeft=1\r\n\r\n[Export]\r\nFileName=x\r\n")
+            << QStringList {u"WinPos"_s, u"State"_s, u"2"_s}
+            << QByteArray("[WinPos]\r\nLeft=1\r\nState=2\r\n\r\n[Export]\r\nFileName=x\r\n");
+    QTest::newRow("key added to an empty section")
+            << QByteArray("[Export]\r\n[WinPos]\r\nLeft=1\r\n")
+            << QStringList {u"Export"_s, u"FileName"_s, u"/a b"_s}
+            << QByteArray("[Export]\r\nFileName=/a b\r\n[WinPos]\r\nLeft=1\r\n");
+    QTest::newRow("section added at the end")
+            << QByteArray("[WinPos]\r\nLeft=1")
+            << QStringList {u"Export"_s, u"InitialDir"_s, u"/home/ann/"_s}
+            << QByteArray("[WinPos]\r\nLeft=1\r\n[Export]\r\nInitialDir=/home/ann/\r\n");
+    QTest::newRow("empty value") << QByteArray("[a]\r\nk=v\r\n")
+                                 << QStringList {u"a"_s, u"k"_s, u""_s}
+                                 << QByteArray("[a]\r\nk=\r\n");
+    QTest::newRow("a line break ends the value")
+            << QByteArray("(none)")
+            << QStringList {u"a"_s, u"k"_s, u"one\r\n[b]\r\nx=y"_s, u"a"_s, u"j"_s, u"two\nthree"_s}
+            << QByteArray("[a]\r\nk=one\r\nj=two\r\n");
+    QTest::newRow("non-ASCII text")
+            << QByteArray("(none)")
+            << QStringList {u"Export"_s, u"FileName"_s,
+                            QString::fromUtf8("/home/\xC3\xA9t\xC3\xA9")}
+            << QByteArray("[Export]\r\nFileName=/home/\xC3\xA9t\xC3\xA9\r\n");
+}
+
+void TestTIniFile::write()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, writes);
+    QFETCH(QByteArray, after);
+    if (before != "(none)")
+        writeFile(path(), before);
+    for (qsizetype i = 0; i + 2 < writes.size(); i += 3) {
+        TIniFile ini(path());
+        ini.WriteString(writes[i], writes[i + 1], writes[i + 2]);
+        // Read back the way it was written.
+        QCOMPARE(ini.ReadString(writes[i], writes[i + 1], QStringLiteral("(missing)")),
+                 writes[i + 2].section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0));
+    }
+    QCOMPARE(contentOf(path()), after);
+}
+
+void TestTIniFile::readSeesEveryEarlierWrite()
+{
+    TIniFile writer(path());
+    TIniFile reader(path());
+    QCOMPARE(reader.ReadInteger(QStringLiteral("WinPos"), QStringLiteral("Width"), 595), 595);
+    writer.WriteInteger(QStringLiteral("WinPos"), QStringLiteral("Width"), 800);
+    QCOMPARE(reader.ReadInteger(QStringLiteral("WinPos"), QStringLiteral("Width"), 595), 800);
+    writer.WriteInteger(QStringLiteral("WinPos"), QStringLiteral("Width"), -3);
+    QCOMPARE(reader.ReadInteger(QStringLiteral("WinPos"), QStringLiteral("Width"), 595), -3);
+    writer.UpdateFile();
+    QCOMPARE(contentOf(path()), QByteArray("[WinPos]\r\nWidth=-3\r\n"));
+}
+
+void TestTIniFile::readOnlyFileRefusesAndStaysAsItWas()
+{
+    const QByteArray before("[WinPos]\r\nLeft=1\r\n");
+    writeFile(path(), before);
+    QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    // Also as root, whom the system would let write.
+    try {
+        TIniFile(path()).WriteInteger(QStringLiteral("WinPos"), QStringLiteral("Left"), 2);
+        QFAIL("a read-only settings file was written");
+    } catch (const AppError &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(path()));
+    }
+    QCOMPARE(contentOf(path()), before);
+    QCOMPARE(QFileInfo(path()).permissions() & QFileDevice::WriteOwner, QFileDevice::Permissions());
+    QCOMPARE(TIniFile(path()).ReadInteger(QStringLiteral("WinPos"), QStringLiteral("Left"), 0), 1);
+}
+
+void TestTIniFile::folderWithoutRightsStillTakesTheFileItself()
+{
+#ifdef Q_OS_UNIX
+    writeFile(path(), "[WinPos]\r\nLeft=1\r\n");
+    QVERIFY(QFile::setPermissions(path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    const QFileDevice::Permissions folder = QFileInfo(m_dir.path()).permissions();
+    QVERIFY(QFile::setPermissions(m_dir.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    {
+        Unprivileged user;
+        if (!user.ok()) {
+            QFile::setPermissions(m_dir.path(), folder);
+            QSKIP("cannot act as an ordinary user here");
+        }
+        TIniFile(path()).WriteInteger(QStringLiteral("WinPos"), QStringLiteral("Left"), 2);
+    }
+    QFile::setPermissions(m_dir.path(), folder);
+    QCOMPARE(contentOf(path()), QByteArray("[WinPos]\r\nLeft=2\r\n"));
+#else
+    QSKIP("POSIX rights");
+#endif
+}
+
+void TestTIniFile::noFileInAFolderWithoutRights()
+{
+#ifdef Q_OS_UNIX
+    const QFileDevice::Permissions folder = QFileInfo(m_dir.path()).permissions();
+    QVERIFY(QFile::setPermissions(m_dir.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    bool refused = false;
+    {
+        Unprivileged user;
+        if (!user.ok()) {
+            QFile::setPermissions(m_dir.path(), folder);
+            QSKIP("cannot act as an ordinary user here");
+        }
+        try {
+            TIniFile(path()).WriteInteger(QStringLiteral("WinPos"), QStringLiteral("Left"), 2);
+        } catch (const AppError &error) {
+            refused = error.message() == QStringLiteral("Unable to write to ") + path();
+        }
+    }
+    QFile::setPermissions(m_dir.path(), folder);
+    QVERIFY(refused);
+    QVERIFY(!QFile::exists(path()));
+#else
+    QSKIP("POSIX rights");
+#endif
+}
+
+void TestTIniFile::modeOfTheFileIsKept()
+{
+    writeFile(path(), "[a]\r\nk=1\r\n");
+    const QFileDevice::Permissions mode =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(path(), mode));
+    TIniFile(path()).WriteString(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("2"));
+    QCOMPARE(QFileInfo(path()).permissions()
+                     & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             mode);
+}
+
+QTEST_GUILESS_MAIN(TestTIniFile)
+#include "tst_tinifile.moc"
