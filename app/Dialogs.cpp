@@ -20,6 +20,15 @@ bool WidgetDialogs::confirm(QWidget *parent, const QString &caption, const QStri
     return box.exec() == QMessageBox::Ok;
 }
 
+bool WidgetDialogs::confirmError(QWidget *parent, const QString &caption, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
 void WidgetDialogs::showError(QWidget *parent, const QString &caption, const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);

@@ -13,6 +13,9 @@ class Dialogs : public GridDialogs
 public:
     // The error box: critical icon, one OK button.
     virtual void showError(QWidget *parent, const QString &caption, const QString &text) = 0;
+    // A confirmation with the error icon, OK and Cancel, OK the default and Escape Cancel;
+    // true for OK.
+    virtual bool confirmError(QWidget *parent, const QString &caption, const QString &text) = 0;
     // File dialogs; an empty result means the user cancelled.
     virtual QString getSaveFileName(QWidget *parent, const QString &title,
                                     const QString &initialPath, const QString &filter,
@@ -30,6 +33,7 @@ class WidgetDialogs : public Dialogs
 public:
     bool confirm(QWidget *parent, const QString &caption, const QString &text) override;
     void showError(QWidget *parent, const QString &caption, const QString &text) override;
+    bool confirmError(QWidget *parent, const QString &caption, const QString &text) override;
     QString getSaveFileName(QWidget *parent, const QString &title, const QString &initialPath,
                             const QString &filter, const QString &defaultSuffix) override;
     QString getOpenFileName(QWidget *parent, const QString &title, const QString &initialDir,

@@ -171,6 +171,7 @@ void TForm1::createControls()
                    [this] { ShowTotals(QString()); });
 
     connectGuarded(Button2, &QPushButton::clicked, this, dialogs, &TForm1::Button1Click);
+    connectGuarded(Button3, &QPushButton::clicked, this, dialogs, &TForm1::ExportListBtnClick);
     connectGuarded(CheckBox2, &QCheckBox::clicked, this, dialogs, &TForm1::CheckBox2Click);
     // A click anywhere in the tree (on a node, beside it, on an expander) re-applies the
     // selected node's folder; moving the selection with the keys does not.
@@ -295,6 +296,11 @@ void TForm1::ClearTree()
 QString TForm1::listFilePath() const
 {
     return QDir(m_environment.programDir).filePath(QStringLiteral("Tamberlink.dat"));
+}
+
+QString TForm1::settingsFilePath() const
+{
+    return QDir(m_environment.programDir).filePath(QStringLiteral("Tamberlink.ini"));
 }
 
 QString TForm1::VersionText()

@@ -4,6 +4,7 @@
 //   uMainDrop.cpp    the drop intake: drop events, WMDropFiles, AddEntry
 //   uMainFilter.cpp  the tree-driven view filter: SetFilterValue, cxTreeView1Click, CheckBox2Click
 //   uMainDrag.cpp    the drag-out: the grid's mouse handlers and the drag with its drop source
+//   uMainExport.cpp  Export: ExportListBtnClick
 #pragma once
 
 #include <QElapsedTimer>
@@ -50,8 +51,9 @@ public:
     void ShowTotals(const QString &message);
     static QString VersionText();
 
-    // The list file beside the program.
+    // The list file and the settings file beside the program.
     QString listFilePath() const;
+    QString settingsFilePath() const;
     void SaveListFile();
 
     // Drop intake: WMDropFiles takes in the paths of one drop, AddEntry one path (and, with
@@ -95,6 +97,8 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void Button1Click();
+    // Export: every entry, in table order, to a text file the user picks.
+    void ExportListBtnClick();
     void cxTreeView1Click();
     void CheckBox2Click();
     void cxGrid1DBTableView1SelectionChanged();

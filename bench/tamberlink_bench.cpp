@@ -39,6 +39,7 @@ class QuietDialogs : public Dialogs
 {
 public:
     bool confirm(QWidget *, const QString &, const QString &) override { return false; }
+    bool confirmError(QWidget *, const QString &, const QString &) override { return false; }
     void showError(QWidget *, const QString &, const QString &text) override
     {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));

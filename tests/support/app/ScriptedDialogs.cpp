@@ -5,6 +5,11 @@ bool ScriptedDialogs::confirm(QWidget *, const QString &caption, const QString &
     return answerConfirm(caption, text);
 }
 
+bool ScriptedDialogs::confirmError(QWidget *, const QString &caption, const QString &text)
+{
+    return answerConfirm(caption, text);
+}
+
 void ScriptedDialogs::showError(QWidget *, const QString &caption, const QString &text)
 {
     recordError(caption, text);

@@ -9,6 +9,8 @@ class ScriptedDialogs : public Dialogs, public ScriptedAnswers
 public:
     bool confirm(QWidget *parent, const QString &caption, const QString &text) override;
     void showError(QWidget *parent, const QString &caption, const QString &text) override;
+    // Answered like confirm(), and recorded as a question as well.
+    bool confirmError(QWidget *parent, const QString &caption, const QString &text) override;
     QString getSaveFileName(QWidget *parent, const QString &title, const QString &initialPath,
                             const QString &filter, const QString &defaultSuffix) override;
     QString getOpenFileName(QWidget *parent, const QString &title, const QString &initialDir,

@@ -1,0 +1,87 @@
+#include "ops/ExportList.h"
+
+#include "list/ListRow.h"
+#include "list/TdxMemData.h"
+#include "platform/AppError.h"
+#include "platform/SystemText.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+
+QString ExportList::DefaultExportDir(const QString &programDir)
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
+        return QDir::toNativeSeparators(desktop);
+    QString folder = QDir::toNativeSeparators(programDir);
+    if (!folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
+    return folder;
+}
+
+QString ExportList::dialogFolder(const QString &storedInitialDir, const QString &storedFileName)
+{
+    QString folder = storedInitialDir;
+    qsizetype end = storedFileName.lastIndexOf(QDir::separator());
+#ifdef Q_OS_WIN
+    end = qMax(end, storedFileName.lastIndexOf(QLatin1Char(':')));
+#endif
+    if (end >= 0)
+        folder = storedFileName.left(end + 1);
+    if (folder.endsWith(QDir::separator()) && folder.size() > 1) {
+#ifdef Q_OS_WIN
+        const bool driveRoot = folder.size() >= 2 && folder[folder.size() - 2] == QLatin1Char(':');
+#else
+        const bool driveRoot = false;
+#endif
+        if (!driveRoot)
+            folder.chop(1);
+    }
+    return folder;
+}
+
+QByteArray ExportList::text(TdxMemData &table)
+{
+    QByteArray text;
+    table.first();
+    while (!table.eof()) {
+        text += table.currentRow()->fileName;
+        text += "\r\n";
+        table.next();
+    }
+    return text;
+}
+
+void ExportList::writeFile(const QString &path, const QByteArray &text)
+{
+    const auto cannotCreate = [&path](const QString &reason) {
+        return AppError(QStringLiteral("Cannot create file \"") + QDir::toNativeSeparators(path)
+                        + QStringLiteral("\". ") + reason);
+    };
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw cannotCreate(SystemText::forError(EISDIR));
+    // Read-only is what the owner's write bit says, for every user: the file is replaced by a
+    // rename, which the folder's rights would allow even where the file's do not.
+    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
+        throw cannotCreate(SystemText::forError(EACCES));
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        const int error = errno;
+        throw cannotCreate(error ? SystemText::forError(error)
+                                 : SystemText::trimmed(file.errorString()));
+    }
+    if (file.write(text) != text.size() || !file.flush())
+        throw AppError(QStringLiteral("Stream write error"));
+    errno = 0;
+    if (!file.commit()) {
+        const int error = errno;
+        throw cannotCreate(error ? SystemText::forError(error)
+                                 : SystemText::trimmed(file.errorString()));
+    }
+}

@@ -1,0 +1,48 @@
+// Export: every row of the list table, in table order, as lines of a text file; and where the
+// save dialog opens.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class TdxMemData;
+
+namespace ExportList {
+
+// The settings of the export (section Export of the settings file).
+inline QString section()
+{
+    return QStringLiteral("Export");
+}
+inline QString fileNameKey()
+{
+    return QStringLiteral("FileName");
+}
+inline QString initialDirKey()
+{
+    return QStringLiteral("InitialDir");
+}
+inline QString defaultFileName()
+{
+    return QStringLiteral("ExportList.txt");
+}
+
+// The folder proposed when no export was made yet: the desktop folder when it exists, else the
+// program's folder with a trailing separator.
+QString DefaultExportDir(const QString &programDir);
+
+// The folder the dialog opens in: the directory part of the stored file name (up to its last
+// separator, or a drive colon on Windows) when it has one, else the stored folder; one trailing
+// separator removed, but not from a root ("/", "C:\").
+QString dialogFolder(const QString &storedInitialDir, const QString &storedFileName);
+
+// Every row's stored FileName followed by CR LF, first row first, whatever the grid shows. The
+// walk leaves the last row current. Throws the closed-dataset error on an inactive table.
+QByteArray text(TdxMemData &table);
+
+// Writes the text to the file. It goes to a temporary file beside it first and replaces the
+// file only when complete, so a failed export leaves an existing file whole. Throws
+// "Cannot create file "path". reason" and "Stream write error".
+void writeFile(const QString &path, const QByteArray &text);
+
+} // namespace ExportList
