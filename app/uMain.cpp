@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Guard.h"
 #include "StatusText.h"
+#include "TPJWdwState.h"
 #include "TStatusBar.h"
 #include "TcxTreeView.h"
 #include "collect/FolderTree.h"
@@ -93,6 +94,7 @@ TForm1::TForm1(const Environment &environment, QWidget *parent)
     resize(ClientWidth, ClientHeight);
 
     createControls();
+    PJWdwState1 = new TPJWdwState(this, settingsFilePath());
     CreateWindowHandle();
     Guard::guarded([this] { FormCreate(); });
 }
@@ -255,6 +257,9 @@ void TForm1::CreateWindowHandle()
 void TForm1::DestroyWindowHandle()
 {
     setAcceptDrops(false);
+    // The placement is saved whenever the window goes; a settings file that refuses shows
+    // the error box, and the window goes all the same.
+    Guard::guarded([this] { PJWdwState1->save(); });
 }
 
 void TForm1::FormCreate()

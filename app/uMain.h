@@ -25,6 +25,7 @@ class GridView;
 class QMimeData;
 class QCheckBox;
 class QPushButton;
+class TPJWdwState;
 class TStatusBar;
 class TcxTreeView;
 class TcxNavigator;
@@ -84,6 +85,7 @@ public:
     GridDataController *gridController() const { return m_controller; }
     GridView *gridView() const { return cxGrid1DBTableView1; }
     TStatusBar *statusBar() const { return StatusBar1; }
+    TPJWdwState *placement() const { return PJWdwState1; }
 
     // Fields of the window.
     bool MyDragDrop = false;
@@ -133,6 +135,7 @@ private:
     FolderTreeModel *m_treeModel = nullptr;
     GridDataController *m_controller = nullptr;
     GridModel *DataSource1 = nullptr;
+    TPJWdwState *PJWdwState1 = nullptr;
 
     // Controls.
     QWidget *Panel1 = nullptr;
