@@ -17,6 +17,7 @@
 #include "list/TdxMemData.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -259,7 +260,19 @@ void TForm1::DestroyWindowHandle()
     setAcceptDrops(false);
     // The placement is saved whenever the window goes; a settings file that refuses shows
     // the error box, and the window goes all the same.
-    Guard::guarded([this] { PJWdwState1->save(); });
+    if (!m_placementSavedAtClose)
+        Guard::guarded([this] { PJWdwState1->save(); });
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    // Closing the main window ends the program, and once the event loop has ended no error
+    // box can show: the placement is saved now, while it still can.
+    if (event->isAccepted()) {
+        m_placementSavedAtClose = true;
+        Guard::guarded([this] { PJWdwState1->save(); });
+    }
 }
 
 void TForm1::FormCreate()

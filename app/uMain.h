@@ -108,6 +108,7 @@ public Q_SLOTS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -136,6 +137,7 @@ private:
     GridDataController *m_controller = nullptr;
     GridModel *DataSource1 = nullptr;
     TPJWdwState *PJWdwState1 = nullptr;
+    bool m_placementSavedAtClose = false;
 
     // Controls.
     QWidget *Panel1 = nullptr;

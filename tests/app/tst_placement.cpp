@@ -140,15 +140,24 @@ void TestPlacement::savingKeepsTheExportKeys()
 
 void TestPlacement::settingsFileThatRefusesAtClose()
 {
+    // Closed by the user: the box shows while the window closes, once.
     FormFixture f;
     const QString ini = f.filePath(u"Tamberlink.ini"_s);
     writeFile(ini, "");
     QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner));
     f.form()->show();
+    QVERIFY(f.form()->close());
+    QCOMPARE(f.dialogs.errors(), QStringList {u"Unable to write to "_s + ini + u'.'});
+    f.destroy();
+    QCOMPARE(f.dialogs.errors().size(), 1);
+    QCOMPARE(contentOf(ini), QByteArray());
+
+    // Destroyed without a close: the same box.
+    f.dialogs.clear();
+    f.create()->show();
     f.destroy();
     QVERIFY(!f.form());
     QCOMPARE(f.dialogs.errors(), QStringList {u"Unable to write to "_s + ini + u'.'});
-    QCOMPARE(contentOf(ini), QByteArray());
 }
 
 QTEST_MAIN(TestPlacement)
