@@ -106,15 +106,20 @@ def main():
             grep_root_ns = best_of(lambda: timed(["grep", "-c", "-F", tree, text]))
             grep_half_ns = best_of(lambda: timed(["grep", "-c", "-F", half, text]))
             # Drag-out of every row (the root click selects them all), against stat on the paths.
-            dragout = stat_ns = None
+            dragout = stat_ns = exported = cp_ns = None
             if scale == 1:
+                # Export of every row, against cp of a file of the same size.
+                out = os.path.join(work, "export.txt")
+                exported = min((run_driver("export", program, out) for _ in range(REPEAT)),
+                               key=lambda r: r["export_ns"])
+                cp_ns = best_of(lambda: timed(["cp", out, os.path.join(work, "copy.txt")]))
                 dragout = min((run_driver("dragout", program) for _ in range(REPEAT)),
                               key=lambda r: r["dragout_ns"])
                 stat_ns = best_of(lambda: timed(["xargs", "-d", "\n", "-a", text, "stat", "-c", "%i"]))
             avg_path = sum(len(p.encode()) for p in paths) / n
             figures[scale] = dict(n=n, find_ns=find_ns, intake=intake, sort_ns=sort_ns, startup=startup,
                                   click=click, grep_root_ns=grep_root_ns, grep_half_ns=grep_half_ns,
-                                  dragout=dragout, stat_ns=stat_ns,
+                                  dragout=dragout, stat_ns=stat_ns, exported=exported, cp_ns=cp_ns,
                                   avg_path=avg_path)
             shutil.rmtree(tree)
 
@@ -156,6 +161,11 @@ def main():
         row("drag-out 100k: ms (%d selected)" % d["dragout_selected"], "%.1f" % (d["dragout_ns"] / 1e6), "-", True)
         ratio = d["dragout_ns"] / one["stat_ns"]
         row("drag-out 100k / stat", "%.2f" % ratio, "<= 3", ratio <= 3)
+
+        e = one["exported"]
+        row("export 100k: ms (%d rows)" % e["export_rows"], "%.1f" % (e["export_ns"] / 1e6), "-", True)
+        ratio = e["export_ns"] / one["cp_ns"]
+        row("export 100k / cp", "%.2f" % ratio, "<= 3", ratio <= 3)
 
         for label, peak in (("intake", one["intake"]["peak_kb"] - one["intake"]["peak_before_kb"]),
                             ("start-up", one["startup"]["peak_kb"] - base_peak)):

@@ -9,6 +9,8 @@
 //   tamberlink_bench dragout <program-dir>         after start-up and a click on the tree's
 //                                                  root, drag every row out, up to the moment
 //                                                  the drag loop would start
+//   tamberlink_bench export <program-dir> <file>   after start-up, export every row to <file>
+//                                                  (the export's work, without its dialog)
 #include "Dialogs.h"
 #include "Guard.h"
 #include "collect/DropHandle.h"
@@ -16,6 +18,7 @@
 #include "collect/FolderTreeModel.h"
 #include "grid/GridDataController.h"
 #include "list/TdxMemData.h"
+#include "ops/ExportList.h"
 #include "uMain.h"
 
 #include <QApplication>
@@ -194,6 +197,18 @@ int dragout(const QString &programDir)
     return form.untilDrag < 0 ? 1 : 0;
 }
 
+int exportRows(const QString &programDir, const QString &file)
+{
+    TForm1 form(environmentFor(programDir));
+    showAndSettle(form);
+    QElapsedTimer timer;
+    timer.start();
+    ExportList::writeFile(file, ExportList::text(*form.table()));
+    print("export_ns", timer.nsecsElapsed());
+    print("export_rows", form.table()->recordCount());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -210,8 +225,10 @@ int main(int argc, char *argv[])
         return click(args[2], args[3]);
     if (args.size() == 3 && args[1] == QLatin1String("dragout"))
         return dragout(args[2]);
+    if (args.size() == 4 && args[1] == QLatin1String("export"))
+        return exportRows(args[2], args[3]);
     std::fprintf(stderr,
                  "usage: tamberlink_bench intake <folder> | startup <program-dir> | click "
-                 "<program-dir> <folder> | dragout <program-dir>\n");
+                 "<program-dir> <folder> | dragout <program-dir> | export <program-dir> <file>\n");
     return 2;
 }

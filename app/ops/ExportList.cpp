@@ -46,13 +46,19 @@ QString ExportList::dialogFolder(const QString &storedInitialDir, const QString 
 
 QByteArray ExportList::text(TdxMemData &table)
 {
+    if (!table.active())
+        table.throwClosed();
+    // One pass over the rows; the walk's end, the last row current, is set once at the end
+    // rather than row by row, which would move the grid's focus for every row.
+    qsizetype size = 0;
+    table.rows().forEach([&size](const ListRow *row) { size += row->fileName.size() + 2; });
     QByteArray text;
-    table.first();
-    while (!table.eof()) {
-        text += table.currentRow()->fileName;
+    text.reserve(size);
+    table.rows().forEach([&text](const ListRow *row) {
+        text += row->fileName;
         text += "\r\n";
-        table.next();
-    }
+    });
+    table.last();
     return text;
 }
 
