@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The window's placement under a window manager (openbox), on a real X server: moved, resized
+# and closed, it comes back at the same place to the pixel; maximized and closed, it comes back
+# maximized and un-maximizes to its old rectangle; a settings file written by hand with odd case,
+# hexadecimal, a non-number and State=7 is read by the settings file's rules.
+# Every wait is for a condition, with a generous upper bound.
+set -euo pipefail
+
+program=${1:?usage: placement_with_window_manager.sh path/to/Tamberlink}
+for tool in openbox wmctrl xprop; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+source "$(dirname -- "${BASH_SOURCE[0]}")/xserver.sh"
+
+fail() {
+    echo "FAIL: $*"
+    if [[ -n ${TAMBERLINK_SCREENSHOT:-} ]] && command -v import >/dev/null; then
+        import -window root "$TAMBERLINK_SCREENSHOT" || true
+    fi
+    exit 1
+}
+
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+# Managing windows once it answers as a window manager by name.
+wait_for 30 wmctrl -m || { echo "openbox did not start"; cat "$work/openbox.log"; exit 1; }
+sleep 1
+
+mkdir -p "$work/app"
+cp "$program" "$work/app/Tamberlink"
+ini=$work/app/Tamberlink.ini
+
+start_tamberlink() {
+    QT_QPA_PLATFORM=xcb "$work/app/Tamberlink" >>"$work/tamberlink.log" 2>&1 &
+    tamberlink_pid=$!
+    pids+=("$tamberlink_pid")
+    wait_for 30 xdotool search --onlyvisible --name '^Tamberlink$' \
+        || fail "no Tamberlink window ($step): $(cat "$work/tamberlink.log"; ps -o pid,stat,wchan:20,cmd -p "$tamberlink_pid"; xwininfo -root -tree | grep -i tamberlink; ps -o pid,stat,wchan:20,cmd -C openbox; cat "$work/openbox.log")"
+    win=$(xdotool search --onlyvisible --name '^Tamberlink$' | head -n 1)
+    sleep 1
+}
+# Closed the way a user closes it, through the window manager.
+close_tamberlink() {
+    wmctrl -c Tamberlink
+    wait_for 30 bash -c "! kill -0 $tamberlink_pid 2>/dev/null" || fail "Tamberlink did not end"
+}
+geometry() { xdotool getwindowgeometry "$win" | tr -s ' \n' ' '; }
+maximized() { xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
+key() { sed -n "s/^$1=//p" "$ini" | tr -d '\r'; }
+
+# 1. Moved, resized and closed: back at the same place, to the pixel.
+step=moved
+start_tamberlink
+xdotool windowmove --sync "$win" 200 150
+xdotool windowsize --sync "$win" 700 400
+sleep 0.5
+before=$(geometry)
+close_tamberlink
+[[ $(key State) == 0 ]] || fail "State after a normal close: $(key State)"
+start_tamberlink
+[[ $(geometry) == "$before" ]] || fail "moved window came back as '$(geometry)', not '$before'"
+
+# 2. Maximized and closed: back maximized, and un-maximized to the old rectangle.
+step=maximized
+wmctrl -r Tamberlink -b add,maximized_vert,maximized_horz
+wait_for 10 maximized || fail "the window manager did not maximize the window"
+close_tamberlink
+[[ $(key State) == 2 ]] || fail "State after a maximized close: $(key State)"
+start_tamberlink
+wait_for 10 maximized || fail "the maximized window came back not maximized"
+wmctrl -r Tamberlink -b remove,maximized_vert,maximized_horz
+wait_for 10 bash -c "[[ \"\$(xdotool getwindowgeometry $win | tr -s ' \n' ' ')\" == \"$before\" ]]" \
+    || fail "un-maximized to '$(geometry)', not '$before'"
+close_tamberlink
+
+# 3. A settings file written by hand: the rules of the settings file, seen in what is saved.
+step=hand-written
+printf '[winpos]\r\nleft=0x20\r\nTOP=$40\r\nWidth=abc\r\nheight=300\r\nState=7\r\n[Export]\r\nFileName=/x\r\n' >"$ini"
+start_tamberlink
+maximized && fail "State=7 maximized the window"
+close_tamberlink
+[[ $(key left) == 32 && $(key TOP) == 64 && $(key Width) == 595 && $(key height) == 300 && $(key State) == 0 ]] \
+    || fail "saved after the hand-written file: $(tr '\r\n' '  ' <"$ini")"
+grep -q "^FileName=/x" "$ini" || fail "the Export section was lost"
+
+if [[ -n ${TAMBERLINK_SCREENSHOT:-} ]] && command -v import >/dev/null; then
+    import -window root "$TAMBERLINK_SCREENSHOT"
+fi
+echo "1 passed, 0 failed"
