@@ -108,11 +108,24 @@ def main():
             # Drag-out of every row (the root click selects them all), against stat on the paths.
             dragout = stat_ns = exported = cp_ns = None
             if scale == 1:
-                # Export of every row, against cp of a file of the same size.
+                # Export of every row to a new file, against cp of a file of the same size to a new
+                # file; both after the tree's own writes have reached the disk.
                 out = os.path.join(work, "export.txt")
-                exported = min((run_driver("export", program, out) for _ in range(REPEAT)),
-                               key=lambda r: r["export_ns"])
-                cp_ns = best_of(lambda: timed(["cp", out, os.path.join(work, "copy.txt")]))
+                subprocess.run(["sync"], check=True)
+
+                def export_once():
+                    if os.path.exists(out):
+                        os.remove(out)
+                    return run_driver("export", program, out)
+
+                def cp_once():
+                    copy = os.path.join(work, "copy.txt")
+                    if os.path.exists(copy):
+                        os.remove(copy)
+                    return timed(["cp", out, copy])
+
+                exported = min((export_once() for _ in range(REPEAT)), key=lambda r: r["export_ns"])
+                cp_ns = best_of(cp_once)
                 dragout = min((run_driver("dragout", program) for _ in range(REPEAT)),
                               key=lambda r: r["dragout_ns"])
                 stat_ns = best_of(lambda: timed(["xargs", "-d", "\n", "-a", text, "stat", "-c", "%i"]))
