@@ -50,6 +50,9 @@ struct CompiledCondition
 {
     FilterColumn column = FilterColumn::FileName;
     FilterOperator op = FilterOperator::Equal;
+    // A name that was never given reads back as the empty text, and LIKE compares it so: the
+    // match-all "%" keeps such a row in view, a folder pattern does not.
+    bool missingReadsAsEmpty = false;
     FilterTest test = FilterTest::Compare;
     bool negated = false;
 
@@ -124,6 +127,8 @@ CompiledCondition compileCondition(const FilterCondition &condition)
     compiled.op = condition.op;
     compiled.test = operation.test;
     compiled.negated = operation.negated;
+    compiled.missingReadsAsEmpty =
+            condition.column == FilterColumn::FileName && operation.test == FilterTest::Like;
     const bool onText = condition.column == FilterColumn::FileName;
     switch (operation.test) {
     case FilterTest::Blank:
@@ -239,10 +244,7 @@ bool CompiledCondition::accepts(const FilterRow &row) const
     const bool hasValue = column == FilterColumn::FileName ? row.hasFileName : row.hasAttributes;
     if (test == FilterTest::Blank)
         return hasValue == negated;
-    // A name that was never given reads back as the empty text, and LIKE compares it so: the
-    // match-all "%" keeps such a row in view, a folder pattern does not.
-    const bool readsAsEmpty = column == FilterColumn::FileName && test == FilterTest::Like;
-    const bool holds = (hasValue || readsAsEmpty) && holdsForValue(row);
+    const bool holds = (hasValue || missingReadsAsEmpty) && holdsForValue(row);
     return holds != negated;
 }
 

@@ -304,31 +304,6 @@ void TdxMemData::endLoad()
 
 namespace {
 
-QString quoted(const QString &path)
-{
-    return QLatin1Char('"') + path + QLatin1Char('"');
-}
-
-// The system's words for a failed open or rename. On POSIX the error number caught right
-// after the call decides; Qt's own text stands in where the call left none, and on Windows,
-// where Qt already words it with FormatMessage.
-QString reasonText(const QFileDevice &file, int savedErrno)
-{
-#ifdef Q_OS_UNIX
-    if (savedErrno != 0)
-        return SystemText::forError(savedErrno);
-#else
-    Q_UNUSED(savedErrno);
-#endif
-    return SystemText::trimmed(file.errorString());
-}
-
-AppError cannotCreate(const QString &path, const QString &reason)
-{
-    return AppError(QStringLiteral("Cannot create file ") + quoted(path) + QStringLiteral(". ")
-                    + reason);
-}
-
 #ifdef Q_OS_UNIX
 // Why the list file could not be replaced at path, or 0. The file is written beside the
 // target and renamed over it, which the system would allow even where the target itself is
@@ -360,12 +335,12 @@ void TdxMemData::SaveToBinaryFile(const QString &path) const
     QSaveFile file(path);
 #ifdef Q_OS_UNIX
     if (const int refusal = replaceRefusal(path))
-        throw cannotCreate(path, SystemText::forError(refusal));
+        throw AppError::cannotCreateFile(path, SystemText::forError(refusal));
 #endif
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
         const int openErrno = errno;
-        throw cannotCreate(path, reasonText(file, openErrno));
+        throw AppError::cannotCreateFile(path, SystemText::forFile(file, openErrno));
     }
 
     ListFileFormat::writeTable(file, *this);
@@ -381,7 +356,7 @@ void TdxMemData::SaveToBinaryFile(const QString &path) const
     errno = 0;
     if (!file.commit()) {
         const int commitErrno = errno;
-        throw cannotCreate(path, reasonText(file, commitErrno));
+        throw AppError::cannotCreateFile(path, SystemText::forFile(file, commitErrno));
     }
 }
 
@@ -396,8 +371,7 @@ void TdxMemData::LoadFromBinaryFile(const QString &path)
             int openErrno = errno;
             if (QFileInfo(path).isDir())
                 openErrno = EISDIR; // Qt refuses folders itself, without an error number
-            throw AppError(QStringLiteral("Cannot open file ") + quoted(path) + QStringLiteral(". ")
-                           + reasonText(file, openErrno));
+            throw AppError::cannotOpenFile(path, SystemText::forFile(file, openErrno));
         }
         content = ListFileFormat::readAll(file);
     }

@@ -3,6 +3,7 @@
 #include "list/ListRow.h"
 #include "list/TdxMemData.h"
 #include "platform/AppError.h"
+#include "platform/FileSystem.h"
 #include "platform/SystemText.h"
 
 #include <QDir>
@@ -64,30 +65,22 @@ QByteArray ExportList::text(TdxMemData &table)
 
 void ExportList::writeFile(const QString &path, const QByteArray &text)
 {
-    const auto cannotCreate = [&path](const QString &reason) {
-        return AppError(QStringLiteral("Cannot create file \"") + QDir::toNativeSeparators(path)
-                        + QStringLiteral("\". ") + reason);
-    };
-    const QFileInfo info(path);
-    if (info.isDir())
-        throw cannotCreate(SystemText::forError(EISDIR));
-    // Read-only is what the owner's write bit says, for every user: the file is replaced by a
-    // rename, which the folder's rights would allow even where the file's do not.
-    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
-        throw cannotCreate(SystemText::forError(EACCES));
+    const QString shown = QDir::toNativeSeparators(path);
+    if (QFileInfo(path).isDir())
+        throw AppError::cannotCreateFile(shown, SystemText::forError(EISDIR));
+    if (FileSystem::isReadOnlyFile(path))
+        throw AppError::cannotCreateFile(shown, SystemText::forError(EACCES));
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
         const int error = errno;
-        throw cannotCreate(error ? SystemText::forError(error)
-                                 : SystemText::trimmed(file.errorString()));
+        throw AppError::cannotCreateFile(shown, SystemText::forFile(file, error));
     }
     if (file.write(text) != text.size() || !file.flush())
         throw AppError(QStringLiteral("Stream write error"));
     errno = 0;
     if (!file.commit()) {
         const int error = errno;
-        throw cannotCreate(error ? SystemText::forError(error)
-                                 : SystemText::trimmed(file.errorString()));
+        throw AppError::cannotCreateFile(shown, SystemText::forFile(file, error));
     }
 }

@@ -1,10 +1,10 @@
 #include "ops/TIniFile.h"
 
 #include "platform/AppError.h"
+#include "platform/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
 #include <QStringView>
@@ -182,10 +182,7 @@ qint32 TIniFile::ReadInteger(const QString &section, const QString &key, qint32 
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    const QFileInfo info(m_fileName);
-    // Read-only is what the owner's write bit says, for every user: the file is replaced by
-    // a rename, which the folder's rights would allow even where the file's do not.
-    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
+    if (FileSystem::isReadOnlyFile(m_fileName))
         unableToWrite(m_fileName);
 
     QList<Line> lines = splitLines(readAll(m_fileName));

@@ -14,6 +14,18 @@ public:
         , m_utf8(m_message.toUtf8())
     { }
 
+    // "Cannot create file "path". reason" and "Cannot open file "path". reason".
+    static AppError cannotCreateFile(const QString &path, const QString &reason)
+    {
+        return AppError(QStringLiteral("Cannot create file \"") + path + QStringLiteral("\". ")
+                        + reason);
+    }
+    static AppError cannotOpenFile(const QString &path, const QString &reason)
+    {
+        return AppError(QStringLiteral("Cannot open file \"") + path + QStringLiteral("\". ")
+                        + reason);
+    }
+
     const QString &message() const noexcept { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 

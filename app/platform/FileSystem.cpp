@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringView>
 
 #ifdef Q_OS_WIN
@@ -334,6 +335,12 @@ void FolderLister::close()
 }
 
 #endif
+
+bool isReadOnlyFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+}
 
 bool isFolderForIntake(const QString &path)
 {

@@ -1,5 +1,7 @@
 #include "platform/SystemText.h"
 
+#include <QFileDevice>
+
 #include <cstring>
 #include <utility>
 
@@ -21,6 +23,17 @@ QString SystemText::forError(int errorNumber)
     QString text = QString::fromLocal8Bit(std::strerror(errorNumber));
 #endif
     return trimmed(std::move(text));
+}
+
+QString SystemText::forFile(const QFileDevice &file, int savedErrno)
+{
+#ifdef Q_OS_UNIX
+    if (savedErrno != 0)
+        return forError(savedErrno);
+#else
+    Q_UNUSED(savedErrno);
+#endif
+    return trimmed(file.errorString());
 }
 
 QString SystemText::trimmed(QString message)

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,30 @@ void writeFile(const QString &path, const QByteArray &content)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(content), content.size());
 }
+
+// A folder that takes no new file while this lives: readable and searchable, not writable.
+class ClosedFolder
+{
+public:
+    explicit ClosedFolder(QString folder)
+        : m_folder(std::move(folder))
+        , m_before(QFileInfo(m_folder).permissions())
+    {
+        m_closed = QFile::setPermissions(m_folder,
+                                         QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                 | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    }
+    ~ClosedFolder() { QFile::setPermissions(m_folder, m_before); }
+    ClosedFolder(const ClosedFolder &) = delete;
+    ClosedFolder &operator=(const ClosedFolder &) = delete;
+
+    bool closed() const { return m_closed; }
+
+private:
+    QString m_folder;
+    QFileDevice::Permissions m_before;
+    bool m_closed = false;
+};
 
 } // namespace
 
@@ -234,19 +259,14 @@ void TestTIniFile::folderWithoutRightsStillTakesTheFileItself()
     QVERIFY(QFile::setPermissions(path(),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                           | QFileDevice::ReadOther | QFileDevice::WriteOther));
-    const QFileDevice::Permissions folder = QFileInfo(m_dir.path()).permissions();
-    QVERIFY(QFile::setPermissions(m_dir.path(),
-                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                          | QFileDevice::ReadOther | QFileDevice::ExeOther));
     {
+        ClosedFolder folder(m_dir.path());
+        QVERIFY(folder.closed());
         Unprivileged user;
-        if (!user.ok()) {
-            QFile::setPermissions(m_dir.path(), folder);
+        if (!user.ok())
             QSKIP("cannot act as an ordinary user here");
-        }
         TIniFile(path()).WriteInteger(QStringLiteral("WinPos"), QStringLiteral("Left"), 2);
     }
-    QFile::setPermissions(m_dir.path(), folder);
     QCOMPARE(contentOf(path()), QByteArray("[WinPos]\r\nLeft=2\r\n"));
 #else
     QSKIP("POSIX rights");
@@ -256,24 +276,19 @@ void TestTIniFile::folderWithoutRightsStillTakesTheFileItself()
 void TestTIniFile::noFileInAFolderWithoutRights()
 {
 #ifdef Q_OS_UNIX
-    const QFileDevice::Permissions folder = QFileInfo(m_dir.path()).permissions();
-    QVERIFY(QFile::setPermissions(m_dir.path(),
-                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                          | QFileDevice::ReadOther | QFileDevice::ExeOther));
     bool refused = false;
     {
+        ClosedFolder folder(m_dir.path());
+        QVERIFY(folder.closed());
         Unprivileged user;
-        if (!user.ok()) {
-            QFile::setPermissions(m_dir.path(), folder);
+        if (!user.ok())
             QSKIP("cannot act as an ordinary user here");
-        }
         try {
             TIniFile(path()).WriteInteger(QStringLiteral("WinPos"), QStringLiteral("Left"), 2);
         } catch (const AppError &error) {
             refused = error.message() == QStringLiteral("Unable to write to ") + path();
         }
     }
-    QFile::setPermissions(m_dir.path(), folder);
     QVERIFY(refused);
     QVERIFY(!QFile::exists(path()));
 #else

@@ -11,14 +11,6 @@ set -euo pipefail
 program=${1:?usage: drag_to_file_manager.sh path/to/Tamberlink}
 source "$(dirname -- "${BASH_SOURCE[0]}")/xserver.sh"
 
-fail() {
-    echo "FAIL: $*"
-    if [[ -n ${TAMBERLINK_SCREENSHOT:-} ]] && command -v import >/dev/null; then
-        import -window root "$TAMBERLINK_SCREENSHOT" || true
-    fi
-    exit 1
-}
-
 # What is dropped in: one folder, with files and a subfolder; names with a blank and a "%".
 mkdir -p "$work/app" "$work/files/src/sub dir" "$work/out1" "$work/out2" "$work/out3" "$work/out4"
 cp "$program" "$work/app/Tamberlink"
@@ -40,23 +32,6 @@ open_folder() {
     xdotool windowmove --sync "$win" "$x" "$y"
     xdotool windowsize --sync "$win" "${4:-440}" 400
     echo "$win"
-}
-
-# A drag with the left button from one point to another, in steps as a user moves; halfway
-# the user may press Escape or the right button ("escape", "right").
-drag() {
-    local x1=$1 y1=$2 x2=$3 y2=$4 cancel=${5:-} i
-    xdotool mousemove "$x1" "$y1"; sleep 0.3; xdotool mousedown 1; sleep 0.3
-    for i in $(seq 1 20); do
-        xdotool mousemove $((x1 + (x2 - x1) * i / 20)) $((y1 + (y2 - y1) * i / 20)); sleep 0.05
-        if ((i == 10)); then
-            case $cancel in
-            escape) xdotool key Escape; sleep 0.3 ;;
-            right) xdotool mousedown 3; sleep 0.2; xdotool mouseup 3; sleep 0.3 ;;
-            esac
-        fi
-    done
-    sleep 0.5; xdotool mousemove "$x2" "$y2"; sleep 0.5; xdotool mouseup 1
 }
 
 open_folder "$work/files" 0 0 >/dev/null

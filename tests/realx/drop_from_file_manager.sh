@@ -31,12 +31,7 @@ stop_tamberlink() {
 
 # Drags the file manager's one item onto the middle of the Tamberlink window.
 drag_file() {
-    local x1=$((fm_x + 205)) y1=$((fm_y + 100)) x2=$((700 + 300)) y2=$((0 + 170)) i
-    xdotool mousemove "$x1" "$y1"; sleep 0.3; xdotool mousedown 1; sleep 0.3
-    for i in $(seq 1 20); do
-        xdotool mousemove $((x1 + (x2 - x1) * i / 20)) $((y1 + (y2 - y1) * i / 20)); sleep 0.05
-    done
-    sleep 0.5; xdotool mousemove "$x2" "$y2"; sleep 0.5; xdotool mouseup 1
+    drag $((fm_x + 205)) $((fm_y + 100)) $((700 + 300)) 170
 }
 
 # Entries of the dropped file in the list file.

@@ -12,14 +12,6 @@ for tool in openbox wmctrl xprop; do
 done
 source "$(dirname -- "${BASH_SOURCE[0]}")/xserver.sh"
 
-fail() {
-    echo "FAIL: $*"
-    if [[ -n ${TAMBERLINK_SCREENSHOT:-} ]] && command -v import >/dev/null; then
-        import -window root "$TAMBERLINK_SCREENSHOT" || true
-    fi
-    exit 1
-}
-
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 # Managing windows once it answers as a window manager by name.

@@ -1,6 +1,7 @@
 # Shared by the real-X tests: checks the tools, makes a work folder with a home of its own,
 # starts Xvfb on a free display (DISPLAY is exported), and ends every process started by the
-# test (listed in pids) and removes the work folder on exit. Source it after `set -euo pipefail`.
+# test (listed in pids) and removes the work folder on exit; offers wait_for, fail and drag.
+# Source it after `set -euo pipefail`.
 
 for tool in Xvfb xdotool pcmanfm xauth; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -38,3 +39,29 @@ pids+=($!)
 read -r -t 30 number <&"$displayfd" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=:$number
 xauth -f "$XAUTHORITY" add "$DISPLAY" . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null || true
+
+# Ends the test as failed, with a screenshot where TAMBERLINK_SCREENSHOT names a file.
+fail() {
+    echo "FAIL: $*"
+    if [[ -n ${TAMBERLINK_SCREENSHOT:-} ]] && command -v import >/dev/null; then
+        import -window root "$TAMBERLINK_SCREENSHOT" || true
+    fi
+    exit 1
+}
+
+# A drag with the left button from one point to another, in steps as a user moves; halfway
+# the user may press Escape or the right button ("escape", "right").
+drag() {
+    local x1=$1 y1=$2 x2=$3 y2=$4 cancel=${5:-} i
+    xdotool mousemove "$x1" "$y1"; sleep 0.3; xdotool mousedown 1; sleep 0.3
+    for i in $(seq 1 20); do
+        xdotool mousemove $((x1 + (x2 - x1) * i / 20)) $((y1 + (y2 - y1) * i / 20)); sleep 0.05
+        if ((i == 10)); then
+            case $cancel in
+            escape) xdotool key Escape; sleep 0.3 ;;
+            right) xdotool mousedown 3; sleep 0.2; xdotool mouseup 3; sleep 0.3 ;;
+            esac
+        fi
+    done
+    sleep 0.5; xdotool mousemove "$x2" "$y2"; sleep 0.5; xdotool mouseup 1
+}
