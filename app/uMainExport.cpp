@@ -43,5 +43,5 @@ void TForm1::ExportListBtnClick()
         && !m_environment.dialogs->confirmError(this, QStringLiteral("Error"),
                                                 QStringLiteral("Overwrite file? \r\n") + path))
         return;
-    ExportList::writeFile(path, ExportList::text(*dxMemData1));
+    ExportList::writeFile(path, *dxMemData1);
 }

@@ -203,7 +203,7 @@ int exportRows(const QString &programDir, const QString &file)
     showAndSettle(form);
     QElapsedTimer timer;
     timer.start();
-    ExportList::writeFile(file, ExportList::text(*form.table()));
+    ExportList::writeFile(file, *form.table());
     print("export_ns", timer.nsecsElapsed());
     print("export_rows", form.table()->recordCount());
     return 0;

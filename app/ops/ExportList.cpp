@@ -4,11 +4,11 @@
 #include "list/TdxMemData.h"
 #include "platform/AppError.h"
 #include "platform/FileSystem.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemText.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -45,42 +45,39 @@ QString ExportList::dialogFolder(const QString &storedInitialDir, const QString 
     return folder;
 }
 
-QByteArray ExportList::text(TdxMemData &table)
+void ExportList::writeFile(const QString &path, TdxMemData &table)
 {
     if (!table.active())
         table.throwClosed();
-    // One pass over the rows; the walk's end, the last row current, is set once at the end
-    // rather than row by row, which would move the grid's focus for every row.
-    qsizetype size = 0;
-    table.rows().forEach([&size](const ListRow *row) { size += row->fileName.size() + 2; });
-    QByteArray text;
-    text.reserve(size);
-    table.rows().forEach([&text](const ListRow *row) {
-        text += row->fileName;
-        text += "\r\n";
-    });
-    table.last();
-    return text;
-}
-
-void ExportList::writeFile(const QString &path, const QByteArray &text)
-{
     const QString shown = QDir::toNativeSeparators(path);
     if (QFileInfo(path).isDir())
         throw AppError::cannotCreateFile(shown, SystemText::forError(EISDIR));
     if (FileSystem::isReadOnlyFile(path))
         throw AppError::cannotCreateFile(shown, SystemText::forError(EACCES));
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        const int error = errno;
-        throw AppError::cannotCreateFile(shown, SystemText::forFile(file, error));
-    }
-    if (file.write(text) != text.size() || !file.flush())
+    SafeFile file(path);
+    if (!file.open())
+        throw AppError::cannotCreateFile(shown, SystemText::forError(file.error()));
+
+    // One pass over the rows, the lines gathered in pieces of a fixed size: the text of a
+    // large list is never held whole.
+    constexpr qsizetype PieceSize = 256 * 1024;
+    QByteArray piece;
+    piece.reserve(PieceSize + 1024 + 2);
+    bool written = true;
+    table.rows().forEach([&](const ListRow *row) {
+        piece += row->fileName;
+        piece += "\r\n";
+        if (piece.size() >= PieceSize) {
+            written = written && file.write(piece);
+            piece.resize(0);
+        }
+    });
+    written = written && file.write(piece);
+    // The walk's end, the last row current, is set once rather than row by row, which would
+    // move the grid's focus for every row.
+    table.last();
+    if (!written)
         throw AppError(QStringLiteral("Stream write error"));
-    errno = 0;
-    if (!file.commit()) {
-        const int error = errno;
-        throw AppError::cannotCreateFile(shown, SystemText::forFile(file, error));
-    }
+    if (!file.commit())
+        throw AppError::cannotCreateFile(shown, SystemText::forError(file.error()));
 }

@@ -36,13 +36,11 @@ QString DefaultExportDir(const QString &programDir);
 // separator removed, but not from a root ("/", "C:\").
 QString dialogFolder(const QString &storedInitialDir, const QString &storedFileName);
 
-// Every row's stored FileName followed by CR LF, first row first, whatever the grid shows. The
-// walk leaves the last row current. Throws the closed-dataset error on an inactive table.
-QByteArray text(TdxMemData &table);
-
-// Writes the text to the file. It goes to a temporary file beside it first and replaces the
-// file only when complete, so a failed export leaves an existing file whole. Throws
-// "Cannot create file "path". reason" and "Stream write error".
-void writeFile(const QString &path, const QByteArray &text);
+// Writes every row's stored FileName followed by CR LF to the file, first row first, whatever
+// the grid shows; an empty table gives an empty file. The walk leaves the last row current. The
+// file is written whole or not at all (SafeFile), so a failed export leaves an existing file as
+// it was. Throws the closed-dataset error on an inactive table, "Cannot create file "path".
+// reason" and "Stream write error".
+void writeFile(const QString &path, TdxMemData &table);
 
 } // namespace ExportList

@@ -4,12 +4,52 @@
 #include "ops/ExportList.h"
 #include "platform/AppError.h"
 
+#include "SmallFileSystem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+void writeContent(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+}
+
+// An active table of the paths, first path first.
+void fill(TdxMemData &table, const QList<QByteArray> &paths)
+{
+    table.open();
+    for (const QByteArray &path : paths)
+        table.insertRecord(table.recordCount() + 1, QString::fromUtf8(path), 32);
+}
+
+} // namespace
 
 class TestExportList : public QObject
 {
@@ -18,9 +58,10 @@ class TestExportList : public QObject
 private Q_SLOTS:
     void everyRowInTableOrderWithCrLf();
     void emptyTableGivesNothingAndInactiveFails();
-    void fileReplacedWholeOrNotAtAll();
+    void fileReplacedWholeKeepingItsMode();
     void fileThatCannotBeCreated_data();
     void fileThatCannotBeCreated();
+    void fullDiskLeavesTheOldFileWhole();
     void dialogFolder_data();
     void dialogFolder();
     void defaultExportDir();
@@ -28,46 +69,78 @@ private Q_SLOTS:
 
 void TestExportList::everyRowInTableOrderWithCrLf()
 {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.txt"_s);
     TdxMemData table;
     table.open();
-    for (const QString &path : {u"/a/1"_s, u"/a/2"_s, u"/a/1"_s})
-        table.insertRecord(table.recordCount() + 1, path, 32);
+    for (const QString &row : {u"/a/1"_s, u"/a/2"_s, u"/a/1"_s})
+        table.insertRecord(table.recordCount() + 1, row, 32);
     table.insertRecord(table.recordCount() + 1, std::nullopt, std::nullopt);
     table.insertRecord(table.recordCount() + 1, QString::fromUtf8("/h/\xC3\xA9t\xC3\xA9 x"), 32);
     // Newest first: each went in above the one before.
-    QCOMPARE(ExportList::text(table),
-             QByteArray("/h/\xC3\xA9t\xC3\xA9 x\r\n\r\n/a/1\r\n/a/2\r\n/a/1\r\n"));
+    ExportList::writeFile(path, table);
+    QCOMPARE(contentOf(path), QByteArray("/h/\xC3\xA9t\xC3\xA9 x\r\n\r\n/a/1\r\n/a/2\r\n/a/1\r\n"));
     QCOMPARE(table.currentIndex(), table.recordCount() - 1);
+
+    // Enough rows to fill the writer's pieces several times over, the longest path included.
+    TdxMemData large;
+    QList<QByteArray> paths;
+    QByteArray expected;
+    for (int i = 0; i < 30000; ++i) {
+        paths.append("/folder/" + QByteArray(i % 1000, 'x') + QByteArray::number(i));
+        expected.prepend(paths.last() + "\r\n");
+    }
+    paths.append("/" + QByteArray(1023, 'y'));
+    expected.prepend(paths.last() + "\r\n");
+    fill(large, paths);
+    ExportList::writeFile(path, large);
+    QCOMPARE(contentOf(path).size(), expected.size());
+    QVERIFY(contentOf(path) == expected);
 }
 
 void TestExportList::emptyTableGivesNothingAndInactiveFails()
 {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.txt"_s);
     TdxMemData table;
     try {
-        ExportList::text(table);
+        ExportList::writeFile(path, table);
         QFAIL("an inactive table was exported");
     } catch (const AppError &error) {
         QCOMPARE(error.message(),
                  u"dxMemData1: Cannot perform this operation on a closed dataset"_s);
     }
+    QCOMPARE(entriesOf(dir.path()), QStringList());
     table.open();
-    QCOMPARE(ExportList::text(table), QByteArray());
+    ExportList::writeFile(path, table);
+    QCOMPARE(contentOf(path), QByteArray());
 }
 
-void TestExportList::fileReplacedWholeOrNotAtAll()
+void TestExportList::fileReplacedWholeKeepingItsMode()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"list.txt"_s);
-    ExportList::writeFile(path, "one\r\ntwo\r\n");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("one\r\ntwo\r\n"));
-    file.close();
-    ExportList::writeFile(path, "");
-    QCOMPARE(QFileInfo(path).size(), 0);
-    // Nothing but the file is left in the folder.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-             QStringList {u"list.txt"_s});
+    TdxMemData table;
+    fill(table, {"two", "one"});
+    ExportList::writeFile(path, table);
+    QCOMPARE(contentOf(path), QByteArray("one\r\ntwo\r\n"));
+    // A new file gets the mode any new file gets: 0666 less the umask.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QCOMPARE(modeOf(path), 0666 & ~mask);
+
+    // Replaced through a link: the target is replaced, keeping its mode, the link stays a link.
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const QString link = dir.filePath(u"link.txt"_s);
+    QVERIFY(QFile::link(path, link));
+    TdxMemData other;
+    fill(other, {"three"});
+    ExportList::writeFile(link, other);
+    QCOMPARE(contentOf(path), QByteArray("three\r\n"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(modeOf(path), mode_t(0640));
+    // Nothing but the files is left in the folder.
+    QCOMPARE(entriesOf(dir.path()), (QStringList {u"link.txt"_s, u"list.txt"_s}));
 }
 
 void TestExportList::fileThatCannotBeCreated_data()
@@ -98,17 +171,36 @@ void TestExportList::fileThatCannotBeCreated()
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     }
     try {
-        ExportList::writeFile(path, "new\r\n");
+        TdxMemData table;
+        fill(table, {"new"});
+        ExportList::writeFile(path, table);
         QFAIL("the file was written");
     } catch (const AppError &error) {
         QCOMPARE(error.message(),
                  u"Cannot create file \""_s + QDir::toNativeSeparators(path) + u"\". "_s + reason);
     }
-    if (what == "readonly"_L1) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), before);
+    if (what == "readonly"_L1)
+        QCOMPARE(contentOf(path), before);
+}
+
+void TestExportList::fullDiskLeavesTheOldFileWhole()
+{
+    SmallFileSystem disk(64 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.why()));
+    const QString path = disk.filePath(u"list.txt"_s);
+    const QByteArray before(20 * 1024, 'o');
+    writeContent(path, before);
+    TdxMemData table;
+    fill(table, QList<QByteArray>(2000, "/a/path/of/some/length/to/fill/the/disk"));
+    try {
+        ExportList::writeFile(path, table);
+        QFAIL("the export did not fail");
+    } catch (const AppError &error) {
+        QCOMPARE(error.message(), u"Stream write error"_s);
     }
+    QCOMPARE(contentOf(path), before);
+    QCOMPARE(entriesOf(disk.path()), QStringList {u"list.txt"_s});
 }
 
 void TestExportList::dialogFolder_data()
