@@ -2,7 +2,8 @@
 # The window's placement under a window manager (openbox), on a real X server: moved, resized
 # and closed, it comes back at the same place to the pixel; maximized and closed, it comes back
 # maximized and un-maximizes to its old rectangle; a settings file written by hand with odd case,
-# hexadecimal, a non-number and State=7 is read by the settings file's rules.
+# hexadecimal, a non-number and State=7 is read by the settings file's rules; State=1 starts it
+# minimized, and a close while minimized keeps State=1 and the rectangle.
 # Every wait is for a condition, with a generous upper bound.
 set -euo pipefail
 
@@ -74,6 +75,22 @@ close_tamberlink
 [[ $(key left) == 32 && $(key TOP) == 64 && $(key Width) == 595 && $(key height) == 300 && $(key State) == 0 ]] \
     || fail "saved after the hand-written file: $(tr '\r\n' '  ' <"$ini")"
 grep -q "^FileName=/x" "$ini" || fail "the Export section was lost"
+
+# 4. State=1: shown, then minimized; closed while minimized, State=1 again and the rectangle kept.
+step=minimized
+printf '[WinPos]\r\nLeft=120\r\nTop=90\r\nWidth=640\r\nHeight=380\r\nState=1\r\n' >"$ini"
+QT_QPA_PLATFORM=xcb "$work/app/Tamberlink" >>"$work/tamberlink.log" 2>&1 &
+tamberlink_pid=$!
+pids+=("$tamberlink_pid")
+# The window the window manager manages, visible or not.
+managed() { wmctrl -l | awk '$NF == "Tamberlink" { print $1 }' | head -n 1; }
+wait_for 30 bash -c "wmctrl -l | grep -q ' Tamberlink\$'" || fail "no Tamberlink window ($step)"
+win=$(managed)
+wait_for 10 bash -c "xprop -id $win WM_STATE | grep -q Iconic" \
+    || fail "State=1 did not minimize the window: $(xprop -id "$win" WM_STATE _NET_WM_STATE)"
+close_tamberlink
+[[ $(key Left) == 120 && $(key Top) == 90 && $(key Width) == 640 && $(key Height) == 380 && $(key State) == 1 ]] \
+    || fail "saved after a minimized close: $(tr '\r\n' '  ' <"$ini")"
 
 if [[ -n ${TAMBERLINK_SCREENSHOT:-} ]] && command -v import >/dev/null; then
     import -window root "$TAMBERLINK_SCREENSHOT"
