@@ -50,9 +50,15 @@ QString WidgetDialogs::getSaveFileName(QWidget *parent, const QString &title,
 }
 
 QString WidgetDialogs::getOpenFileName(QWidget *parent, const QString &title,
-                                       const QString &initialDir, const QString &filter)
+                                       const QString &initialPath, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, title, initialDir, filter);
+    QFileDialog dialog(parent, title, initialPath, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name need not exist: opening it then reports why it cannot be read.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 bool WidgetDialogs::editFilter(QWidget *parent, FilterCriteria &criteria)

@@ -21,7 +21,7 @@ public:
                                     const QString &initialPath, const QString &filter,
                                     const QString &defaultSuffix) = 0;
     virtual QString getOpenFileName(QWidget *parent, const QString &title,
-                                    const QString &initialDir, const QString &filter) = 0;
+                                    const QString &initialPath, const QString &filter) = 0;
 
     // Through the error guard, which knows the window and the caption of the box.
     void reportError(const QString &message) final;
@@ -36,7 +36,7 @@ public:
     bool confirmError(QWidget *parent, const QString &caption, const QString &text) override;
     QString getSaveFileName(QWidget *parent, const QString &title, const QString &initialPath,
                             const QString &filter, const QString &defaultSuffix) override;
-    QString getOpenFileName(QWidget *parent, const QString &title, const QString &initialDir,
+    QString getOpenFileName(QWidget *parent, const QString &title, const QString &initialPath,
                             const QString &filter) override;
     bool editFilter(QWidget *parent, FilterCriteria &criteria) override;
 };

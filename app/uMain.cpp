@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -175,6 +176,7 @@ void TForm1::createControls()
 
     connectGuarded(Button2, &QPushButton::clicked, this, dialogs, &TForm1::Button1Click);
     connectGuarded(Button3, &QPushButton::clicked, this, dialogs, &TForm1::ExportListBtnClick);
+    connectGuarded(Button1, &QPushButton::clicked, this, dialogs, &TForm1::RenameClick);
     connectGuarded(CheckBox2, &QCheckBox::clicked, this, dialogs, &TForm1::CheckBox2Click);
     // A click anywhere in the tree (on a node, beside it, on an expander) re-applies the
     // selected node's folder; moving the selection with the keys does not.
@@ -334,6 +336,20 @@ void TForm1::ShowTotals(const QString &message)
 void TForm1::cxGrid1DBTableView1SelectionChanged()
 {
     ShowTotals(QString());
+}
+
+void TForm1::pumpEvents()
+{
+    // Handling the queue at every entry would cost more than the entry; every few
+    // milliseconds keeps input and further drops just as prompt. The rename pumps the same way.
+    if (m_pumpIntervalMs > 0 && m_sinceLastPump.isValid()
+        && m_sinceLastPump.elapsed() < m_pumpIntervalMs)
+        return;
+    // Posted events first: a nested processEvents() of the event dispatcher leaves events that
+    // were already queued (a drop, a click) until something new is posted.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    m_sinceLastPump.start();
 }
 
 void TForm1::Button1Click()

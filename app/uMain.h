@@ -1,10 +1,12 @@
 // The main window: every control of the layout, start-up, and the handlers that bind the
 // controls to the list, the folder tree and the filter. Its members live in three files:
-//   uMain.cpp        controls and layout, start-up, the list file, the tree, totals, Clear
+//   uMain.cpp        controls and layout, start-up, the list file, the tree, totals, Clear,
+//                    the event pump of long runs
 //   uMainDrop.cpp    the drop intake: drop events, WMDropFiles, AddEntry
 //   uMainFilter.cpp  the tree-driven view filter: SetFilterValue, cxTreeView1Click, CheckBox2Click
 //   uMainDrag.cpp    the drag-out: the grid's mouse handlers and the drag with its drop source
 //   uMainExport.cpp  Export: ExportListBtnClick
+//   uMainRename.cpp  Rename by a list file: RenameClick
 #pragma once
 
 #include <QElapsedTimer>
@@ -61,8 +63,8 @@ public:
     // CheckBox1, the content of a folder).
     void WMDropFiles(DropHandle &handle);
     void AddEntry(const QString &path);
-    // The intake pumps the event queue after an entry once this many milliseconds have passed
-    // since the last pump; 0 pumps after every entry.
+    // The intake and the rename pump the event queue after an entry (a line) once this many
+    // milliseconds have passed since the last pump; 0 pumps after every one.
     void setPumpInterval(int milliseconds) { m_pumpIntervalMs = milliseconds; }
 
     // The view filter: a folder of the tree narrows the grid to the entries below it.
@@ -101,6 +103,8 @@ public Q_SLOTS:
     void Button1Click();
     // Export: every entry, in table order, to a text file the user picks.
     void ExportListBtnClick();
+    // Rename: moves the files of the rows to the paths of a list file's lines, row by line.
+    void RenameClick();
     void cxTreeView1Click();
     void CheckBox2Click();
     void cxGrid1DBTableView1SelectionChanged();
@@ -155,4 +159,6 @@ private:
     int m_treeWidth = 177;
     QElapsedTimer m_sinceLastPump;
     int m_pumpIntervalMs = 5;
+    QString m_renameListName; // proposed again at the next rename
+    bool m_renaming = false;
 };

@@ -7,7 +7,6 @@
 #include "list/TdxMemData.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -113,18 +112,4 @@ bool TForm1::addEntryRow(const QString &path, quint32 attributes)
     pumpEvents();
     // The option is read for every entry, so switching it during a drop counts from here on.
     return CheckBox1->isChecked();
-}
-
-void TForm1::pumpEvents()
-{
-    // Handling the queue at every entry would cost more than the entry; every few
-    // milliseconds keeps input and further drops just as prompt.
-    if (m_pumpIntervalMs > 0 && m_sinceLastPump.isValid()
-        && m_sinceLastPump.elapsed() < m_pumpIntervalMs)
-        return;
-    // Posted events first: a nested processEvents() of the event dispatcher leaves events that
-    // were already queued (a drop, a click) until something new is posted.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    m_sinceLastPump.start();
 }

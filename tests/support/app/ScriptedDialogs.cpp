@@ -22,10 +22,10 @@ QString ScriptedDialogs::getSaveFileName(QWidget *, const QString &title,
     return answerFile(QStringLiteral("save"), title, initialPath);
 }
 
-QString ScriptedDialogs::getOpenFileName(QWidget *, const QString &title, const QString &initialDir,
-                                         const QString &)
+QString ScriptedDialogs::getOpenFileName(QWidget *, const QString &title,
+                                         const QString &initialPath, const QString &)
 {
-    return answerFile(QStringLiteral("open"), title, initialDir);
+    return answerFile(QStringLiteral("open"), title, initialPath);
 }
 
 bool ScriptedDialogs::editFilter(QWidget *, FilterCriteria &criteria)

@@ -13,7 +13,7 @@ public:
     bool confirmError(QWidget *parent, const QString &caption, const QString &text) override;
     QString getSaveFileName(QWidget *parent, const QString &title, const QString &initialPath,
                             const QString &filter, const QString &defaultSuffix) override;
-    QString getOpenFileName(QWidget *parent, const QString &title, const QString &initialDir,
+    QString getOpenFileName(QWidget *parent, const QString &title, const QString &initialPath,
                             const QString &filter) override;
     bool editFilter(QWidget *parent, FilterCriteria &criteria) override;
 };

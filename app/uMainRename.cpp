@@ -1,0 +1,39 @@
+// TForm1's rename by a list file: RenameClick.
+#include "uMain.h"
+
+#include "Dialogs.h"
+#include "TStatusBar.h"
+#include "list/TdxMemData.h"
+#include "ops/RenameList.h"
+#include "ops/RenameRun.h"
+#include "platform/AppError.h"
+
+#include <QScopeGuard>
+
+void TForm1::RenameClick()
+{
+    // The event loop runs between the lines; a second run would move the same files again,
+    // interleaved with this one.
+    if (m_renaming)
+        throw AppError(QStringLiteral("A rename is already running; wait until it has ended"));
+    const QString chosen = m_environment.dialogs->getOpenFileName(
+            this, QStringLiteral("Rename Files List According to File..."), m_renameListName,
+            QString());
+    if (chosen.isEmpty())
+        return;
+    m_renameListName = chosen;
+    QList<QByteArray> lines = RenameList::read(chosen);
+    dxMemData1->first();
+
+    m_renaming = true;
+    const auto done = qScopeGuard([this] { m_renaming = false; });
+    RenameRun run(RenameRun::oldPathsOf(*dxMemData1), std::move(lines));
+    while (!run.atEnd()) {
+        run.step();
+        StatusBar1->setPanelText(0, run.countsText());
+        pumpEvents();
+        // The grid follows the run; the pairing does not depend on it.
+        if (dxMemData1->active())
+            dxMemData1->next();
+    }
+}
