@@ -30,10 +30,11 @@ void TForm1::RenameClick()
     RenameRun run(RenameRun::oldPathsOf(*dxMemData1), std::move(lines));
     while (!run.atEnd()) {
         run.step();
-        StatusBar1->setPanelText(0, run.countsText());
-        pumpEvents();
-        // The grid follows the run; the pairing does not depend on it.
+        // The grid follows the run; the pairing does not depend on it. The counts are written
+        // after the move of the cursor, whose change of selection writes the totals line.
         if (dxMemData1->active())
             dxMemData1->next();
+        StatusBar1->setPanelText(0, run.countsText());
+        pumpEvents();
     }
 }
