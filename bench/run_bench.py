@@ -13,7 +13,9 @@ import tempfile
 import time
 
 BENCH = sys.argv[1]
+RENAME_REFERENCE = os.path.join(os.path.dirname(BENCH), "rename_reference")
 REPEAT = 3
+RENAME_FILES = 10000
 
 
 def run_driver(*args):
@@ -72,6 +74,60 @@ def write_list_file(path, paths):
         out += b"\x01" + struct.pack("<i", len(b)) + b + b"\x01" + struct.pack("<i", 32)
     with open(path, "wb") as f:
         f.write(out)
+
+
+def check_moved(names, there, gone):
+    """Every one of names is in the folder there and the folder gone is empty."""
+    found = sorted(os.listdir(there))
+    left = os.listdir(gone)
+    if found != names or left:
+        raise RuntimeError("after the rename %s holds %d of %d files and %s still holds %d"
+                           % (there, len(set(found) & set(names)), len(names), gone, len(left)))
+
+
+def rename_figures(work):
+    """Rename of RENAME_FILES files by a rename list, from a/ to the existing folder b/, against
+    renameat2(RENAME_NOREPLACE) in a loop moving the same files back from b/ to a/: the same
+    folders and the same number of moves, each after a sync, alternating, best of each."""
+    root = os.path.join(work, "rename")
+    a = os.path.join(root, "a")
+    b = os.path.join(root, "b")
+    os.makedirs(a)
+    os.mkdir(b)
+    names = ["f%05d" % i for i in range(RENAME_FILES)]
+    for name in names:
+        with open(os.path.join(a, name), "w") as f:
+            f.write("rename benchmark\n")
+    in_a = [os.path.join(a, name) for name in names]
+    in_b = [os.path.join(b, name) for name in names]
+    program = os.path.join(work, "program-rename")
+    os.mkdir(program)
+    write_list_file(os.path.join(program, "Tamberlink.dat"), in_a)
+    # The rename list as the program's users write it, CR LF; the reference reads LF.
+    rename_list = os.path.join(root, "rename-list.txt")
+    with open(rename_list, "wb") as f:
+        f.write(b"".join(p.encode() + b"\r\n" for p in in_b))
+    from_b = os.path.join(root, "from-b.txt")
+    to_a = os.path.join(root, "to-a.txt")
+    with open(from_b, "w") as f:
+        f.write("\n".join(in_b) + "\n")
+    with open(to_a, "w") as f:
+        f.write("\n".join(in_a) + "\n")
+
+    runs, reference = [], []
+    for _ in range(REPEAT):
+        subprocess.run(["sync"], check=True)
+        result = run_driver("rename", program, rename_list)
+        if result["renamed"] != RENAME_FILES or result["rename_errors"]:
+            raise RuntimeError("rename: %d renamed, %d errors" % (result["renamed"], result["rename_errors"]))
+        check_moved(names, b, a)
+        runs.append(result)
+        subprocess.run(["sync"], check=True)
+        out = subprocess.run([RENAME_REFERENCE, from_b, to_a], check=True, capture_output=True, text=True).stdout
+        reference.append(int(re.search(r"^reference_ns (\d+)$", out, re.M).group(1)))
+        check_moved(names, a, b)
+    shutil.rmtree(root)
+    return dict(rename=min(runs, key=lambda r: r["rename_ns"]), reference_ns=min(reference))
 
 
 def main():
@@ -135,6 +191,7 @@ def main():
                                   dragout=dragout, stat_ns=stat_ns, exported=exported, cp_ns=cp_ns,
                                   avg_path=avg_path)
             shutil.rmtree(tree)
+        renamed = rename_figures(work)
 
         def row(name, value, target, ok):
             rows.append((name, value, target, "met" if ok else "MISSED"))
@@ -179,6 +236,11 @@ def main():
         row("export 100k: ms (%d rows)" % e["export_rows"], "%.1f" % (e["export_ns"] / 1e6), "-", True)
         ratio = e["export_ns"] / one["cp_ns"]
         row("export 100k / cp", "%.2f" % ratio, "<= 3", ratio <= 3)
+
+        r = renamed["rename"]
+        row("rename %dk: ms" % (RENAME_FILES // 1000), "%.1f" % (r["rename_ns"] / 1e6), "-", True)
+        ratio = r["rename_ns"] / renamed["reference_ns"]
+        row("rename %dk / renameat2 loop" % (RENAME_FILES // 1000), "%.2f" % ratio, "<= 3", ratio <= 3)
 
         for label, peak in (("intake", one["intake"]["peak_kb"] - one["intake"]["peak_before_kb"]),
                             ("start-up", one["startup"]["peak_kb"] - base_peak)):

@@ -11,8 +11,11 @@
 //                                                  the drag loop would start
 //   tamberlink_bench export <program-dir> <file>   after start-up, export every row to <file>
 //                                                  (the export's work, without its dialog)
+//   tamberlink_bench rename <program-dir> <list>   after start-up, Rename with the open dialog
+//                                                  answering <list>; only RenameClick is timed
 #include "Dialogs.h"
 #include "Guard.h"
+#include "TStatusBar.h"
 #include "collect/DropHandle.h"
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
@@ -27,20 +30,25 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 QElapsedTimer sinceStart;
 
-// Answers nothing and reports errors on stderr: a benchmark never waits for a person.
+// Answers nothing, except an open dialog where a file to open was set, and reports errors on
+// stderr: a benchmark never waits for a person.
 class QuietDialogs : public Dialogs
 {
 public:
+    QString openAnswer;
+
     bool confirm(QWidget *, const QString &, const QString &) override { return false; }
     bool confirmError(QWidget *, const QString &, const QString &) override { return false; }
     void showError(QWidget *, const QString &, const QString &text) override
@@ -54,7 +62,7 @@ public:
     }
     QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override
     {
-        return {};
+        return openAnswer;
     }
     bool editFilter(QWidget *, FilterCriteria &) override { return false; }
 };
@@ -209,6 +217,39 @@ int exportRows(const QString &programDir, const QString &file)
     return 0;
 }
 
+// The counts of "Renamed: n - Errors: m" in the status bar's first panel; -1 each where the
+// panel says something else.
+std::pair<int, int> renameCounts(const QString &panel)
+{
+    static const QRegularExpression counts(QStringLiteral("^Renamed: (\\d+) - Errors: (\\d+)$"));
+    const QRegularExpressionMatch match = counts.match(panel);
+    if (!match.hasMatch())
+        return {-1, -1};
+    return {match.captured(1).toInt(), match.captured(2).toInt()};
+}
+
+int renameFiles(const QString &programDir, const QString &list)
+{
+    TForm1 form(environmentFor(programDir));
+    showAndSettle(form);
+    dialogs.openAnswer = list;
+    QElapsedTimer timer;
+    timer.start();
+    form.RenameClick();
+    print("rename_ns", timer.nsecsElapsed());
+    dialogs.openAnswer.clear();
+    const QString panel = form.statusBar()->panelText(0);
+    const auto [renamed, errors] = renameCounts(panel);
+    if (renamed < 0) {
+        std::fprintf(stderr, "status bar: %s\n", qPrintable(panel));
+        return 1;
+    }
+    print("rows", form.table()->recordCount());
+    print("renamed", renamed);
+    print("rename_errors", errors);
+    return errors > 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -227,8 +268,11 @@ int main(int argc, char *argv[])
         return dragout(args[2]);
     if (args.size() == 4 && args[1] == QLatin1String("export"))
         return exportRows(args[2], args[3]);
+    if (args.size() == 4 && args[1] == QLatin1String("rename"))
+        return renameFiles(args[2], args[3]);
     std::fprintf(stderr,
                  "usage: tamberlink_bench intake <folder> | startup <program-dir> | click "
-                 "<program-dir> <folder> | dragout <program-dir> | export <program-dir> <file>\n");
+                 "<program-dir> <folder> | dragout <program-dir> | export <program-dir> <file> | "
+                 "rename <program-dir> <rename-list>\n");
     return 2;
 }
