@@ -3,20 +3,16 @@
 #include "list/AnsiText.h"
 #include "list/ListFileFormat.h"
 #include "platform/AppError.h"
+#include "platform/FileSystem.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemText.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
 #include <cerrno>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 TdxMemData::TdxMemData(QObject *parent)
     : QObject(parent)
@@ -302,62 +298,30 @@ void TdxMemData::endLoad()
 
 // --- The list file ----------------------------------------------------------------------
 
-namespace {
-
-#ifdef Q_OS_UNIX
-// Why the list file could not be replaced at path, or 0. The file is written beside the
-// target and renamed over it, which the system would allow even where the target itself is
-// write-protected; a read-only list file must refuse the save all the same.
-int replaceRefusal(const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info;
-    if (::stat(native.constData(), &info) != 0)
-        return errno == ENOENT ? 0 : errno; // a missing file is simply created
-    if (S_ISDIR(info.st_mode))
-        return EISDIR;
-    if (::access(native.constData(), W_OK) != 0)
-        return errno;
-    return 0;
-}
-#endif
-
-} // namespace
-
 void TdxMemData::SaveToBinaryFile(const QString &path) const
 {
     if (!active())
         return;
+    if (QFileInfo(path).isDir())
+        throw AppError::cannotCreateFile(path, SystemText::forError(EISDIR));
+    // The file is replaced by a new one, which the folder's rights alone would allow; a
+    // read-only list file (its owner may not write it) refuses the save for every user.
+    if (FileSystem::isReadOnlyFile(path))
+        throw AppError::cannotCreateFile(path, SystemText::forError(EACCES));
 
-    // QSaveFile writes a temporary file in the same folder and renames it over the list file
-    // only when everything is written, so a failure never leaves a half-written list behind.
-    // A new file gets the permissions of the umask, an existing one keeps its own.
-    QSaveFile file(path);
-#ifdef Q_OS_UNIX
-    if (const int refusal = replaceRefusal(path))
-        throw AppError::cannotCreateFile(path, SystemText::forError(refusal));
-#endif
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        const int openErrno = errno;
-        throw AppError::cannotCreateFile(path, SystemText::forFile(file, openErrno));
-    }
-
+    // Written beside the list file and renamed over it only when complete, so a failure never
+    // leaves a half-written list; in a folder that takes no new file, the file itself is
+    // written. A replaced file keeps its mode, owner and group.
+    SafeFile file(path);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppError::cannotCreateFile(path, SystemText::forError(file.systemError()));
     ListFileFormat::writeTable(file, *this);
-    if (!file.flush())
+    // A sync that fails is a write that failed: the disk does not hold the list.
+    if (!file.finishWrite())
         throw AppError(QStringLiteral("Stream write error"));
-#ifdef Q_OS_UNIX
-    // QSaveFile syncs too, but ignores the result; a disk that fails here must not count as
-    // a saved list. EINVAL: the file system has nothing to sync.
-    if (::fsync(file.handle()) != 0 && errno != EINVAL)
-        throw AppError(QStringLiteral("Stream write error"));
-#endif
-
-    errno = 0;
-    if (!file.commit()) {
-        const int commitErrno = errno;
-        throw AppError::cannotCreateFile(path, SystemText::forFile(file, commitErrno));
-    }
+    if (!file.commit())
+        throw AppError::cannotCreateFile(path, SystemText::forError(file.systemError()));
 }
 
 void TdxMemData::LoadFromBinaryFile(const QString &path)

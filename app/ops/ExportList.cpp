@@ -55,8 +55,8 @@ void ExportList::writeFile(const QString &path, TdxMemData &table)
     if (FileSystem::isReadOnlyFile(path))
         throw AppError::cannotCreateFile(shown, SystemText::forError(EACCES));
     SafeFile file(path);
-    if (!file.open())
-        throw AppError::cannotCreateFile(shown, SystemText::forError(file.error()));
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppError::cannotCreateFile(shown, SystemText::forError(file.systemError()));
 
     // One pass over the rows, the lines gathered in pieces of a fixed size: the text of a
     // large list is never held whole.
@@ -68,16 +68,16 @@ void ExportList::writeFile(const QString &path, TdxMemData &table)
         piece += row->fileName;
         piece += "\r\n";
         if (piece.size() >= PieceSize) {
-            written = written && file.write(piece);
+            written = written && file.write(piece) == piece.size();
             piece.resize(0);
         }
     });
-    written = written && file.write(piece);
+    written = written && file.write(piece) == piece.size();
     // The walk's end, the last row current, is set once rather than row by row, which would
     // move the grid's focus for every row.
     table.last();
-    if (!written)
+    if (!written || !file.finishWrite())
         throw AppError(QStringLiteral("Stream write error"));
     if (!file.commit())
-        throw AppError::cannotCreateFile(shown, SystemText::forError(file.error()));
+        throw AppError::cannotCreateFile(shown, SystemText::forError(file.systemError()));
 }

@@ -2,11 +2,11 @@
 
 #include "platform/AppError.h"
 #include "platform/FileSystem.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QList>
-#include <QSaveFile>
 #include <QStringView>
 
 #include <limits>
@@ -219,7 +219,7 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
 
     // Written beside the file and renamed over it, so that no crash leaves half a file; in a
     // folder that takes no new file, the file itself is written.
-    QSaveFile file(m_fileName);
+    SafeFile file(m_fileName);
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         unableToWrite(m_fileName);

@@ -5,11 +5,17 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr char TemporaryInfix[] = ".tmp-";
+constexpr int RandomLength = 6;
+constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // The path the bytes end up at: a link's target, followed through further links; a link
 // whose target is missing gives the target's path, so the write creates it.
@@ -24,18 +30,28 @@ QByteArray resolvedTarget(const QString &path)
 
 QByteArray randomSuffix()
 {
-    static constexpr char letters[] =
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray suffix(".XXXXXX");
-    for (qsizetype i = 1; i < suffix.size(); ++i)
-        suffix[i] = letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+    QByteArray suffix(TemporaryInfix);
+    for (int i = 0; i < RandomLength; ++i)
+        suffix += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
     return suffix;
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray &path)
+{
+    return path.sliced(path.lastIndexOf('/') + 1);
 }
 
 } // namespace
 
-SafeFile::SafeFile(const QString &path)
-    : m_target(resolvedTarget(path))
+SafeFile::SafeFile(const QString &path, QObject *parent)
+    : QIODevice(parent)
+    , m_target(resolvedTarget(path))
 { }
 
 SafeFile::~SafeFile()
@@ -43,68 +59,171 @@ SafeFile::~SafeFile()
     discard();
 }
 
-bool SafeFile::open()
+bool SafeFile::isTemporaryNameOf(const QByteArray &fileName, const QByteArray &candidate)
+{
+    const QByteArray prefix = fileName + TemporaryInfix;
+    if (candidate.size() != prefix.size() + RandomLength || !candidate.startsWith(prefix))
+        return false;
+    for (const char c : candidate.sliced(prefix.size()))
+        if (!QByteArrayView(Letters).contains(c))
+            return false;
+    return true;
+}
+
+bool SafeFile::open(OpenMode mode)
 {
     discard();
     m_error = 0;
+    m_direct = false;
+    if ((mode & ReadWrite) != WriteOnly || m_target.contains('\0'))
+        return fail(EINVAL);
+    removeLeftovers();
+    if (!openTemporary()) {
+        const int error = m_error;
+        // No right to make a file in the folder: the file itself may still be writable.
+        if (!m_directWriteFallback || (error != EACCES && error != EPERM) || !openDirect())
+            return fail(error);
+    }
+    return QIODevice::open(mode | Unbuffered);
+}
+
+bool SafeFile::openTemporary()
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temporary = m_target + randomSuffix();
         // 0666 with the umask applied, as for any new file.
         m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0)
+        if (m_fd < 0) {
+            m_temporary.clear();
+            if (errno == EEXIST)
+                continue;
+            m_error = errno;
+            return false;
+        }
+        // Locked while it is written: a file found unlocked was left by a writer that died. If
+        // a cleaner took it between the two calls, the name is gone; take another.
+        struct stat own;
+        if (::flock(m_fd, LOCK_EX) == 0 && ::fstat(m_fd, &own) == 0 && own.st_nlink > 0)
             break;
-        if (errno != EEXIST)
-            return fail(errno);
+        ::close(m_fd);
+        m_fd = -1;
+        m_temporary.clear();
     }
-    if (m_fd < 0)
-        return fail(EEXIST);
+    if (m_fd < 0) {
+        m_error = EEXIST;
+        return false;
+    }
     struct stat existing;
     if (::stat(m_target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         // Only root may give a file away, and a group only to one of the user's own: where
         // that is refused the file gets the user's ownership, as any new file would.
         [[maybe_unused]] const int given = ::fchown(m_fd, existing.st_uid, existing.st_gid);
-        if (::fchmod(m_fd, existing.st_mode & 07777) != 0)
-            return fail(errno);
+        // The mode after the owner, since a change of owner clears the set-user-ID bits.
+        if (::fchmod(m_fd, existing.st_mode & 07777) != 0) {
+            m_error = errno;
+            discard();
+            return false;
+        }
     }
     return true;
 }
 
-bool SafeFile::write(QByteArrayView data)
+bool SafeFile::openDirect()
 {
+    struct stat existing;
+    if (::stat(m_target.constData(), &existing) != 0 || !S_ISREG(existing.st_mode))
+        return false;
+    m_fd = ::open(m_target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (m_fd < 0)
-        return fail(EBADF);
-    const char *next = data.data();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(m_fd, next, size_t(left));
+        return false;
+    m_direct = true;
+    return true;
+}
+
+void SafeFile::removeLeftovers() const
+{
+    const QByteArray folder = folderOf(m_target);
+    const QByteArray name = nameOf(m_target);
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const uid_t user = ::geteuid();
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray candidate(entry->d_name);
+        if (!isTemporaryNameOf(name, candidate))
+            continue;
+        const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat status;
+        // Only a file of this user, and only while no writer holds it.
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == user
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+qint64 SafeFile::readData(char *, qint64)
+{
+    return -1;
+}
+
+qint64 SafeFile::writeData(const char *data, qint64 size)
+{
+    if (m_fd < 0) {
+        fail(EBADF);
+        return -1;
+    }
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t written = ::write(m_fd, data + done, size_t(size - done));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return fail(errno);
+            // The file stays open: the owner gives the write up by close() or destruction.
+            m_error = errno;
+            return -1;
         }
-        next += written;
-        left -= written;
+        done += written;
     }
-    return true;
+    return done;
 }
 
-bool SafeFile::commit()
+bool SafeFile::finishWrite()
 {
     if (m_fd < 0)
-        return fail(EBADF);
+        return m_finished || fail(EBADF);
     struct stat existing;
+    const bool replaces = m_direct || ::lstat(m_target.constData(), &existing) == 0;
     // EINVAL: a file system with nothing to sync.
-    if (::lstat(m_target.constData(), &existing) == 0 && ::fsync(m_fd) != 0 && errno != EINVAL)
+    if (replaces && ::fsync(m_fd) != 0 && errno != EINVAL)
         return fail(errno);
     const int fd = m_fd;
     m_fd = -1;
     // A delayed write error shows at close, on network file systems.
     if (::close(fd) != 0 && errno != EINTR)
         return fail(errno);
-    if (::rename(m_temporary.constData(), m_target.constData()) != 0)
+    m_finished = true;
+    return true;
+}
+
+bool SafeFile::commit()
+{
+    if (!finishWrite())
+        return false;
+    if (!m_direct && ::rename(m_temporary.constData(), m_target.constData()) != 0)
         return fail(errno);
     m_temporary.clear();
+    m_finished = false;
+    QIODevice::close();
     return true;
+}
+
+void SafeFile::close()
+{
+    discard();
 }
 
 bool SafeFile::fail(int error)
@@ -119,7 +238,10 @@ void SafeFile::discard()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    m_finished = false;
     if (!m_temporary.isEmpty())
         ::unlink(m_temporary.constData());
     m_temporary.clear();
+    if (isOpen())
+        QIODevice::close();
 }

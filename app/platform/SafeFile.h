@@ -1,43 +1,71 @@
 // A file written whole or not at all.
 //
-// The bytes go to a new temporary file beside the file ("name.XXXXXX", created exclusively),
-// which is renamed over it once complete, so a failed or killed write never leaves the file
-// half-written. A file that is replaced is synced to disk before the rename, so that a crash or
-// a power cut cannot leave it empty either; a new file is not synced, as cp does not, because
-// there is nothing older to lose. A replaced file keeps its mode, and its owner and group where
-// the process may set them. A link is written through: its target is replaced, not the link.
+// The bytes go to a new temporary file beside the file ("name.tmp-XXXXXX", created
+// exclusively and locked while it is written), which is renamed over it once complete, so a
+// failed or killed write never leaves the file half-written. A file that is replaced is synced
+// to disk before the rename, so that a crash or a power cut cannot leave it empty either; a new
+// file is not synced, as cp does not, because there is nothing older to lose. A replaced file
+// keeps its mode, and its owner and group where the process may set them. A link is written
+// through: its target is replaced, not the link.
+//
+// Temporary files that a killed writer left beside the file (unlocked, since a lock ends with
+// its process) are removed when the next write of the same file opens.
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayView>
+#include <QIODevice>
 #include <QString>
 
-class SafeFile
+class SafeFile : public QIODevice
 {
 public:
-    explicit SafeFile(const QString &path);
+    explicit SafeFile(const QString &path, QObject *parent = nullptr);
     // Removes the temporary file unless it was committed.
-    ~SafeFile();
+    ~SafeFile() override;
 
-    SafeFile(const SafeFile &) = delete;
-    SafeFile &operator=(const SafeFile &) = delete;
+    // Where the folder takes no new file (no right to create one) but the file itself may be
+    // written, write the file in place instead: truncated, written and synced. That is not safe
+    // against a crash during the write, which leaves the file damaged; off by default.
+    void setDirectWriteFallback(bool enabled) { m_directWriteFallback = enabled; }
+    // Whether the open file is written in place.
+    bool isDirectWrite() const { return m_direct; }
 
-    // Creates the temporary file. False when it cannot be made; error() says why.
-    bool open();
-    // Writes all of the data; false on the first failure (a full disk: ENOSPC).
-    bool write(QByteArrayView data);
-    // Puts the file in place. False when it cannot, the file then left as it was.
+    // WriteOnly only. False when the file cannot be written; systemError() says why.
+    bool open(OpenMode mode) override;
+    // Ends the writing: the data synced where a file is replaced, the file closed. False when the
+    // data did not reach the disk in full (ENOSPC, EIO, ...). commit() does it where it was not
+    // done before.
+    bool finishWrite();
+    // Puts the file in place. False when it cannot, the file then left as it was (or, written
+    // in place, as far as it got).
     bool commit();
+    // Gives the write up; the file stays as it was.
+    void close() override;
+    bool isSequential() const override { return true; }
 
     // The error number of the last failure.
-    int error() const { return m_error; }
+    int systemError() const { return m_error; }
+
+    // The name pattern of the temporary files, for tests: the file's name and this suffix.
+    static bool isTemporaryNameOf(const QByteArray &fileName, const QByteArray &candidate);
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    // All of the data, or -1 on the first failure (a full disk: ENOSPC).
+    qint64 writeData(const char *data, qint64 size) override;
 
 private:
     bool fail(int error);
+    bool openTemporary();
+    bool openDirect();
+    void removeLeftovers() const;
     void discard();
 
     QByteArray m_target; // the file that is written, links resolved
     QByteArray m_temporary;
     int m_fd = -1;
     int m_error = 0;
+    bool m_directWriteFallback = false;
+    bool m_direct = false;
+    bool m_finished = false; // written, synced and closed; not yet in place
 };

@@ -1,5 +1,6 @@
 // The list file: exact bytes written, every layout read back, damaged files, file errors.
 #include "FailDevice.h"
+#include "SmallFileSystem.h"
 #include "Unprivileged.h"
 
 #include "list/AnsiText.h"
@@ -218,6 +219,7 @@ private Q_SLOTS:
     void failingDeviceGivesStreamWriteError_data();
     void failingDeviceGivesStreamWriteError();
     void failedWriteKeepsPreviousFile();
+    void fullDiskKeepsPreviousList();
     void permissionsOfSavedFile();
     void symlinkedListFileStaysLink();
     void largeListIsFast();
@@ -1056,10 +1058,15 @@ void TestListFile::saveRefusedByPermissions_data()
 {
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<int>("fileMode"); // -1: no file yet
+    QTest::addColumn<bool>("asRoot");
+    QTest::addColumn<bool>("saved");
 
-    QTest::newRow("read-only list file") << 0777 << 0444;
-    QTest::newRow("write-protected folder, new file") << 0555 << -1;
-    QTest::newRow("write-protected folder, writable file") << 0555 << 0666;
+    QTest::newRow("read-only list file") << 0777 << 0444 << false << false;
+    // Root may write anything; the owner's write bit still makes the list read-only.
+    QTest::newRow("read-only list file, as root") << 0777 << 0444 << true << false;
+    QTest::newRow("write-protected folder, new file") << 0555 << -1 << false << false;
+    // No temporary file can be made beside it: the file is written in place.
+    QTest::newRow("write-protected folder, writable file") << 0555 << 0666 << false << true;
 }
 
 void TestListFile::saveRefusedByPermissions()
@@ -1067,6 +1074,8 @@ void TestListFile::saveRefusedByPermissions()
 #ifdef Q_OS_UNIX
     QFETCH(int, folderMode);
     QFETCH(int, fileMode);
+    QFETCH(bool, asRoot);
+    QFETCH(bool, saved);
 
     QTemporaryDir top;
     const QString folder = top.filePath(QStringLiteral("program"));
@@ -1083,7 +1092,11 @@ void TestListFile::saveRefusedByPermissions()
     TdxMemData table;
     fill(table, {QStringLiteral("'/a'|1")});
     QString error;
-    {
+    if (asRoot) {
+        if (::geteuid() != 0)
+            QSKIP("needs root");
+        error = errorOf([&] { table.SaveToBinaryFile(path); });
+    } else {
         Unprivileged user;
         if (!user.ok())
             QSKIP("cannot drop root rights to test permissions");
@@ -1091,11 +1104,19 @@ void TestListFile::saveRefusedByPermissions()
     }
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     QCOMPARE(error,
-             QStringLiteral("Cannot create file \"") + path
-                     + QStringLiteral("\". Permission denied"));
+             saved ? QString()
+                   : QStringLiteral("Cannot create file \"") + path
+                             + QStringLiteral("\". Permission denied"));
     QCOMPARE(entriesOf(folder), before);
-    if (fileMode >= 0)
+    if (saved)
+        QCOMPARE(readFile(path), ListFileFormat::encode(table));
+    else if (fileMode >= 0)
         QCOMPARE(readFile(path), QByteArray("previous list"));
+    if (fileMode >= 0) {
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), fileMode);
+    }
     QCOMPARE(table.recordCount(), 1);
 #else
     QSKIP("POSIX permissions");
@@ -1171,6 +1192,26 @@ void TestListFile::failedWriteKeepsPreviousFile()
 #endif
 }
 
+void TestListFile::fullDiskKeepsPreviousList()
+{
+    SmallFileSystem disk(256 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.why()));
+    const QString path = disk.filePath(QStringLiteral("Tamberlink.dat"));
+    TdxMemData table;
+    fill(table, {QStringLiteral("'/first/list'|16")});
+    table.SaveToBinaryFile(path);
+    const QByteArray previous = readFile(path);
+
+    QStringList rows;
+    for (int i = 0; i < 8000; ++i)
+        rows.append(QStringLiteral("'/some/long/folder/name/file%1.txt'|32").arg(i));
+    fill(table, rows);
+    QCOMPARE(errorOf([&] { table.SaveToBinaryFile(path); }), QStringLiteral("Stream write error"));
+    QCOMPARE(readFile(path), previous);
+    QCOMPARE(entriesOf(disk.path()), QStringList {QStringLiteral("Tamberlink.dat")});
+}
+
 void TestListFile::permissionsOfSavedFile()
 {
 #ifdef Q_OS_UNIX
@@ -1191,6 +1232,17 @@ void TestListFile::permissionsOfSavedFile()
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
     QCOMPARE(int(info.st_mode & 07777), 0604);
     QCOMPARE(entriesOf(dir.path()), QStringList {QStringLiteral("Tamberlink.dat")});
+
+    // A list shared by a group keeps its owner and group where the process may set them.
+    if (::geteuid() == 0) {
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0664), 0);
+        table.SaveToBinaryFile(path);
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(info.st_uid, uid_t(65534));
+        QCOMPARE(info.st_gid, gid_t(65534));
+        QCOMPARE(int(info.st_mode & 07777), 0664);
+    }
 #else
     QSKIP("POSIX permissions");
 #endif

@@ -1,0 +1,184 @@
+// Files written whole: the temporary file beside the target, what is left when a writer died,
+// and the write in place where the folder takes no new file.
+#include "platform/SafeFile.h"
+
+#include "Unprivileged.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+void makeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(content), content.size());
+}
+
+// The names in a folder, sorted by their bytes.
+QStringList entriesOf(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
+                                               | QDir::Hidden | QDir::System);
+    names.sort();
+    return names;
+}
+
+bool save(const QString &path, const QByteArray &content, bool fallback = false)
+{
+    SafeFile file(path);
+    file.setDirectWriteFallback(fallback);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
+            && file.commit();
+}
+
+} // namespace
+
+class TestSafeFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void temporaryNames_data();
+    void temporaryNames();
+    void leftoversOfDeadWritersRemoved();
+    void givenUpWriteLeavesTheFile();
+    void directWriteWhereTheFolderTakesNoFile_data();
+    void directWriteWhereTheFolderTakesNoFile();
+};
+
+void TestSafeFile::temporaryNames_data()
+{
+    QTest::addColumn<QByteArray>("candidate");
+    QTest::addColumn<bool>("temporary");
+    QTest::newRow("ours") << QByteArray("list.dat.tmp-aZ09xY") << true;
+    QTest::newRow("a backup") << QByteArray("list.dat.backup") << false;
+    QTest::newRow("six letters without the infix") << QByteArray("list.dat.aZ09xY") << false;
+    QTest::newRow("too short") << QByteArray("list.dat.tmp-aZ09x") << false;
+    QTest::newRow("too long") << QByteArray("list.dat.tmp-aZ09xYz") << false;
+    QTest::newRow("not a letter") << QByteArray("list.dat.tmp-aZ09x~") << false;
+    QTest::newRow("another file's") << QByteArray("other.dat.tmp-aZ09xY") << false;
+}
+
+void TestSafeFile::temporaryNames()
+{
+    QFETCH(QByteArray, candidate);
+    QFETCH(bool, temporary);
+    QCOMPARE(SafeFile::isTemporaryNameOf("list.dat", candidate), temporary);
+}
+
+void TestSafeFile::leftoversOfDeadWritersRemoved()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.dat"_s);
+    makeFile(path, "old");
+    // A writer that died, one that is still writing (it holds its lock), files of the user's
+    // own with similar names, a folder, and a leftover of another user.
+    makeFile(dir.filePath(u"list.dat.tmp-Dead01"_s), "half");
+    makeFile(dir.filePath(u"list.dat.tmp-Busy01"_s), "writing");
+    makeFile(dir.filePath(u"list.dat.backup"_s), "the user's");
+    makeFile(dir.filePath(u"list.dat.tmp-short"_s), "the user's");
+    QVERIFY(QDir(dir.path()).mkdir(u"list.dat.tmp-Folder"_s));
+    makeFile(dir.filePath(u"list.dat.tmp-Other1"_s), "another user's");
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QCOMPARE(::chown(QFile::encodeName(dir.filePath(u"list.dat.tmp-Other1"_s)).constData(),
+                         65534, 65534),
+                 0);
+    const int busy =
+            ::open(QFile::encodeName(dir.filePath(u"list.dat.tmp-Busy01"_s)).constData(), O_RDONLY);
+    QVERIFY(busy >= 0);
+    QCOMPARE(::flock(busy, LOCK_EX), 0);
+
+    QVERIFY(save(path, "new"));
+    ::close(busy);
+
+    QStringList expected {u"list.dat"_s, u"list.dat.backup"_s, u"list.dat.tmp-Busy01"_s,
+                          u"list.dat.tmp-Folder"_s, u"list.dat.tmp-short"_s};
+    if (root)
+        expected.append(u"list.dat.tmp-Other1"_s);
+    expected.sort();
+    QCOMPARE(entriesOf(dir.path()), expected);
+    QCOMPARE(contentOf(path), QByteArray("new"));
+}
+
+void TestSafeFile::givenUpWriteLeavesTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.dat"_s);
+    makeFile(path, "old");
+    {
+        SafeFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("new, but not all of it"), 22);
+        QCOMPARE(entriesOf(dir.path()).size(), 2);
+    }
+    QCOMPARE(contentOf(path), QByteArray("old"));
+    QCOMPARE(entriesOf(dir.path()), QStringList {u"list.dat"_s});
+}
+
+void TestSafeFile::directWriteWhereTheFolderTakesNoFile_data()
+{
+    QTest::addColumn<bool>("fallback");
+    QTest::addColumn<int>("fileMode"); // -1: no file yet
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("writable file, fallback on") << true << 0666 << true;
+    QTest::newRow("writable file, fallback off") << false << 0666 << false;
+    QTest::newRow("no file yet") << true << -1 << false;
+    QTest::newRow("file the user may not write") << true << 0644 << false;
+}
+
+void TestSafeFile::directWriteWhereTheFolderTakesNoFile()
+{
+    QFETCH(bool, fallback);
+    QFETCH(int, fileMode);
+    QFETCH(bool, saved);
+    QTemporaryDir top;
+    const QString folder = top.filePath(u"locked"_s);
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + u"/list.dat"_s;
+    if (fileMode >= 0) {
+        makeFile(path, "old content, longer than the new");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    bool done = false;
+    int error = 0;
+    {
+        Unprivileged user;
+        if (!user.ok())
+            QSKIP("cannot run as an ordinary user");
+        SafeFile file(path);
+        file.setDirectWriteFallback(fallback);
+        done = file.open(QIODevice::WriteOnly) && file.write("new") == 3 && file.commit();
+        error = file.systemError();
+    }
+    QCOMPARE(done, saved);
+    if (!saved)
+        QCOMPARE(error, EACCES);
+    if (fileMode >= 0)
+        QCOMPARE(contentOf(path),
+                 saved ? QByteArray("new") : QByteArray("old content, longer than the new"));
+    QCOMPARE(entriesOf(folder), fileMode >= 0 ? QStringList {u"list.dat"_s} : QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestSafeFile)
+#include "tst_safefile.moc"
