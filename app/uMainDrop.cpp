@@ -5,6 +5,7 @@
 #include "collect/DropHandle.h"
 #include "collect/FolderWalk.h"
 #include "list/TdxMemData.h"
+#include "platform/PathText.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,9 +23,10 @@ QStringList localPaths(const QMimeData *data)
     QStringList paths;
     if (!data)
         return paths;
+    // From the URL's own bytes: a name need not be UTF-8.
     for (const QUrl &url : data->urls())
         if (url.isLocalFile())
-            paths.append(QDir::toNativeSeparators(url.toLocalFile()));
+            paths.append(QDir::toNativeSeparators(PathText::fromFileUrl(url)));
     return paths;
 }
 

@@ -1,5 +1,7 @@
 #include "collect/FolderTreeModel.h"
 
+#include "platform/PathText.h"
+
 #include "collect/FolderTree.h"
 
 FolderTreeModel::FolderTreeModel(FolderTree *tree, QObject *parent)
@@ -88,7 +90,7 @@ QVariant FolderTreeModel::data(const QModelIndex &index, int role) const
     const FolderNode *node = nodeFromIndex(index);
     if (!node || role != Qt::DisplayRole)
         return {};
-    return node->text();
+    return PathText::forDisplay(node->text());
 }
 
 Qt::ItemFlags FolderTreeModel::flags(const QModelIndex &index) const

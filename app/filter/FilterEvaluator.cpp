@@ -86,7 +86,8 @@ struct CompiledGroup
 // A pattern that is a literal followed by one "%" (what a folder click makes) matches exactly
 // the texts that begin with the literal. Stored names are UTF-8 on POSIX, where a text begins
 // with a literal exactly when its bytes begin with the literal's bytes, as long as the literal
-// holds no replacement character or lone surrogate (bytes that are not UTF-8 widen to U+FFFD).
+// holds no replacement character or lone surrogate (a byte that is not UTF-8 widens to a lone
+// surrogate that stands for it, PathText).
 // The head of a pattern "head%" whose head holds "_" but no "%" and only ASCII characters.
 std::optional<QByteArray> asciiHeadOf(const QString &pattern)
 {

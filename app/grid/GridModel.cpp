@@ -2,6 +2,7 @@
 
 #include "grid/GridDataController.h"
 #include "list/TdxMemData.h"
+#include "platform/PathText.h"
 
 GridModel::GridModel(GridDataController *controller, QObject *parent)
     : QAbstractTableModel(parent)
@@ -37,7 +38,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case GridDataController::RecIdColumn:
         return row->recId;
     case GridDataController::FileNameColumn:
-        return row->hasFileName ? QVariant(TdxMemData::fileNameText(row)) : QVariant();
+        return row->hasFileName ? QVariant(PathText::forDisplay(TdxMemData::fileNameText(row)))
+                                : QVariant();
     case GridDataController::AttributesColumn:
         return role == Qt::DisplayRole && row->hasAttributes ? QVariant(row->attributes)
                                                              : QVariant();

@@ -1,5 +1,7 @@
 #include "list/AnsiText.h"
 
+#include "platform/PathText.h"
+
 #include <QStringEncoder>
 
 #include <vector>
@@ -70,6 +72,14 @@ QByteArray AnsiText::toStored(QStringView text, qsizetype maxBytes)
     // is encoded into a scratch buffer and stored at its exact size: the list keeps one name
     // per entry, and a conversion sized for the worst case would leave most of its room unused
     // (or, shrunk afterwards, scattered across the heap).
+    // A path's bytes need not be UTF-8: those that are not come back from their stand-ins
+    // (PathText).
+    for (const QChar c : text) {
+        if (c.isSurrogate()) {
+            const QByteArray bytes = PathText::toBytes(text);
+            return bytes.first(keptLength(bytes, maxBytes));
+        }
+    }
     thread_local QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     thread_local std::vector<char> scratch;
     scratch.resize(size_t(encoder.requiredSpace(text.size())));
@@ -93,6 +103,6 @@ QString AnsiText::fromStored(QByteArrayView bytes)
                         reinterpret_cast<wchar_t *>(text.data()), length);
     return text;
 #else
-    return QString::fromUtf8(bytes);
+    return PathText::fromBytes(bytes);
 #endif
 }

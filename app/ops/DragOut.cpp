@@ -4,6 +4,7 @@
 #include "list/TdxMemData.h"
 #include "platform/AppError.h"
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "platform/SystemText.h"
 
 #include <QDir>
@@ -42,7 +43,8 @@ std::unique_ptr<QMimeData> DragOut::MakeShellDataObject(const QString &baseFolde
         int error = 0;
         if (FileSystem::GetFileAttributesW(full, &error) == FileSystem::InvalidFileAttributes)
             throw AppError(SystemText::forError(error));
-        urls.append(QUrl::fromLocalFile(QDir::fromNativeSeparators(full)));
+        // The path's own bytes, percent-encoded: a name need not be UTF-8.
+        urls.append(PathText::toFileUrl(QDir::fromNativeSeparators(full)));
     }
     auto data = std::make_unique<QMimeData>();
     data->setUrls(urls);

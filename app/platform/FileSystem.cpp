@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/PathText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringView>
@@ -174,15 +176,14 @@ void FolderLister::close()
 namespace {
 
 // The bytes the system gets for a path. An embedded NUL would cut the path and a lone
-// surrogate is encoded as U+FFFD; either would make the call reach a different file, so such
-// a path fails as an invalid argument.
+// surrogate that stands for no byte has no bytes; either would make the call reach a different
+// file, so such a path fails as an invalid argument.
 bool encodePath(const QString &path, QByteArray *encoded, int *error)
 {
-    if (path.contains(QChar(0)) || !QStringView(path).isValidUtf16()) {
+    if (path.contains(QChar(0)) || !PathText::toBytes(path, encoded)) {
         *error = EINVAL;
         return false;
     }
-    *encoded = QFile::encodeName(path);
     return true;
 }
 
@@ -304,7 +305,7 @@ bool FolderLister::next(QString *name)
         if (entryName[0] == '.'
             && (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
             continue;
-        *name = QFile::decodeName(entryName);
+        *name = PathText::fromBytes(entryName);
         m_lastName = *name;
         m_lastNameBytes = entryName;
         return true;

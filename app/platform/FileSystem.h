@@ -70,7 +70,7 @@ public:
     // False when the folder cannot be listed; error() then says why.
     bool open(const QString &folder);
     // False once no further entry is reported, at the end or on a read error (error() is 0 at
-    // the end). Names are decoded with QFile::decodeName.
+    // the end). Names are decoded with PathText::fromBytes, so they keep their bytes.
     bool next(QString *name);
     void close();
 

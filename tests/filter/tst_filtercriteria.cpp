@@ -4,6 +4,7 @@
 #include "filter/LikeMatch.h"
 #include "list/AnsiText.h"
 #include "list/ListRow.h"
+#include "platform/PathText.h"
 
 #include <QTest>
 
@@ -644,6 +645,9 @@ void TestFilterCriteria::storedBytesMatchLikeTheWidenedText_data()
             << QByteArray("/Mu\xcc\x88ller/x") << umlaut + QStringLiteral("%");
     QTest::newRow("invalid byte in the prefix")
             << QByteArray("/M\xfcller/x") << umlaut + QStringLiteral("%");
+    QTest::newRow("the stand-in of the invalid byte in the pattern")
+            << QByteArray("/M\xfcller/x")
+            << QStringLiteral("/M") + QChar(0xDCFC) + QStringLiteral("%");
     QTest::newRow("replacement character in the pattern")
             << QByteArray("/M\xfcller/x")
             << QStringLiteral("/M") + QChar(QChar::ReplacementCharacter) + QStringLiteral("%");
@@ -681,7 +685,7 @@ void TestFilterCriteria::storedBytesMatchLikeTheWidenedText()
     FilterCriteria criteria;
     criteria.setTreeViewFilter(pattern, false);
     const FilterEvaluator evaluator(criteria);
-    const QString widened = QString::fromUtf8(stored);
+    const QString widened = PathText::fromBytes(stored);
     QCOMPARE(evaluator.accepts(row), likeMatch(widened, pattern));
     QCOMPARE(evaluator.accepts(row), evaluator.accepts(FilterRow {true, widened, false, 0}));
 }

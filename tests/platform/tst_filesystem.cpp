@@ -400,7 +400,13 @@ void TestFileSystem::listsNamesThatAreNotUtf8()
     QStringList names = listAll(at(QStringLiteral("bytes")), &error);
     QCOMPARE(error, 0);
     names.sort();
-    QCOMPARE(names, QStringList({QStringLiteral("bad\ufffd"), QStringLiteral("good")}));
+    // The byte that is not UTF-8 keeps its stand-in, so the name reaches the file again.
+    QCOMPARE(names, QStringList({QStringLiteral("bad") + QChar(0xDCFF), QStringLiteral("good")}));
+    int attributeError = -1;
+    QCOMPARE(FileSystem::GetFileAttributesW(at(QStringLiteral("bytes/")) + names.constFirst(),
+                                            &attributeError),
+             FileSystem::AttributeArchive);
+    QCOMPARE(attributeError, 0);
 }
 
 void TestFileSystem::openFailsCleanly_data()
