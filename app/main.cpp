@@ -1,6 +1,7 @@
 #include "AppTitle.h"
 #include "Dialogs.h"
 #include "Guard.h"
+#include "platform/FileSystem.h"
 #include "uMain.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ public:
 
 int main(int argc, char *argv[])
 {
+    FileSystem::raiseOpenFileLimit();
     TamberlinkApplication app(argc, argv);
     const QString title = AppTitle::fromProgramFile(
             QFileInfo(QCoreApplication::applicationFilePath()).fileName());

@@ -10,15 +10,13 @@ FolderWalk::FolderWalk(Visitor visitor)
 
 void FolderWalk::walk(const QString &path)
 {
-    visit(path, nullptr);
+    int error = 0;
+    const quint32 attributes = FileSystem::GetFileAttributesW(path, &error);
+    visit(path, attributes, error);
 }
 
-void FolderWalk::visit(const QString &path, const FileSystem::FolderLister *listing)
+void FolderWalk::visit(const QString &path, quint32 attributes, int error)
 {
-    int error = 0;
-    // An entry of a folder being listed is read relative to that folder.
-    const quint32 attributes = listing ? listing->entryAttributes(&error)
-                                       : FileSystem::GetFileAttributesW(path, &error);
     if (!m_visitor(path, attributes, error))
         return;
 
@@ -39,8 +37,30 @@ void FolderWalk::visit(const QString &path, const FileSystem::FolderLister *list
     const QString prefix = path + QDir::separator();
     QString name;
     try {
-        while (lister.next(&name))
-            visit(prefix + name, &lister);
+        if (m_folders.size() <= MaxOpenFolders) {
+            // An entry of a folder being listed is read relative to that folder.
+            while (lister.next(&name)) {
+                int entryError = 0;
+                const quint32 entryAttributes = lister.entryAttributes(&entryError);
+                visit(prefix + name, entryAttributes, entryError);
+            }
+        } else {
+            struct Entry
+            {
+                QString name;
+                quint32 attributes;
+                int error;
+            };
+            std::vector<Entry> entries;
+            while (lister.next(&name)) {
+                int entryError = 0;
+                const quint32 entryAttributes = lister.entryAttributes(&entryError);
+                entries.push_back({name, entryAttributes, entryError});
+            }
+            lister.close();
+            for (const Entry &entry : entries)
+                visit(prefix + entry.name, entry.attributes, entry.error);
+        }
     } catch (...) {
         m_folders.pop_back();
         throw;

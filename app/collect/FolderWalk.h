@@ -1,7 +1,8 @@
 // The walk of one dropped path: the path itself, then, when asked for and the path is a
 // folder, everything below it depth-first in pre-order, each folder's entries in the order the
 // file system lists them. A folder that is already being walked (reached again through a link
-// to one of its ancestors) is not entered a second time.
+// to one of its ancestors) is not entered a second time. The walk goes as deep as the folders
+// go: it holds at most MaxOpenFolders of them open at a time.
 #pragma once
 
 #include "platform/FileSystem.h"
@@ -24,8 +25,13 @@ public:
     // One walk object may walk any number of paths, one after the other.
     void walk(const QString &path);
 
+    // Folders stay open while their entries are walked, down to this many levels; below it a
+    // folder's names are read whole and the folder closed before its entries are walked, so
+    // that no depth of folders runs out of file descriptors.
+    static constexpr std::size_t MaxOpenFolders = 64;
+
 private:
-    void visit(const QString &path, const FileSystem::FolderLister *listing);
+    void visit(const QString &path, quint32 attributes, int error);
 
     Visitor m_visitor;
     std::vector<FileSystem::FileId> m_folders; // being listed, from the walked path down

@@ -40,6 +40,8 @@ bool RenameRun::moveLine(const QByteArray &oldPath, const QByteArray &newPath)
     } catch (const AppError &) {
         return false;
     }
+    if (m_beforeMove)
+        m_beforeMove(newPath);
     return FileMove::moveWithoutReplacing(oldPath, newPath) == 0;
 }
 

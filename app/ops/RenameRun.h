@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class TdxMemData;
 
 class RenameRun
@@ -30,6 +32,13 @@ public:
     // "Renamed: n - Errors: m".
     QString countsText() const;
 
+    // Called with the new path after its folders were made and before the move: the moment
+    // another program could put something there (tests use it to do just that).
+    void setBeforeMove(std::function<void(const QByteArray &newPath)> beforeMove)
+    {
+        m_beforeMove = std::move(beforeMove);
+    }
+
 private:
     bool moveLine(const QByteArray &oldPath, const QByteArray &newPath);
 
@@ -38,4 +47,5 @@ private:
     qsizetype m_next = 0;
     int m_renamed = 0;
     int m_errors = 0;
+    std::function<void(const QByteArray &)> m_beforeMove;
 };

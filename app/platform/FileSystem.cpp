@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -336,6 +337,22 @@ void FolderLister::close()
 }
 
 #endif
+
+bool raiseOpenFileLimit()
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    if (limit.rlim_cur == limit.rlim_max)
+        return true;
+    // No soft limit may be unlimited: the kernel's own ceiling (nr_open) is 2^20 by default.
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? rlim_t(1) << 20 : limit.rlim_max;
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+#endif
+}
 
 bool isReadOnlyFile(const QString &path)
 {

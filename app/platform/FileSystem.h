@@ -41,6 +41,11 @@ bool isReadOnlyFile(const QString &path);
 // is of the "not found" kind (listing it then decides).
 bool isFolderForIntake(const QString &path);
 
+// Raises the process's soft limit of open files to its hard limit (the common soft limit of
+// 1,024 is low for a program that walks deep folders and serves drags). True when the soft
+// limit is the hard one afterwards.
+bool raiseOpenFileLimit();
+
 // Identity of an opened folder (POSIX: device and inode; Windows: volume and file index).
 struct FileId
 {

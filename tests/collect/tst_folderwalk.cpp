@@ -6,10 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -28,6 +31,7 @@ class TestFolderWalk : public QObject
 
 private Q_SLOTS:
     void init();
+    void deepChainUnderTheCommonFileLimit();
     void preOrderDepthFirst();
     void visitorDecidesWhereToDescend_data();
     void visitorDecidesWhereToDescend();
@@ -84,6 +88,55 @@ void TestFolderWalk::init()
     makeFile(QStringLiteral("top/sub/b.txt"));
     makeFile(QStringLiteral("top/sub/deeper/c.txt"));
     makeFile(QStringLiteral("one.txt"));
+}
+
+void TestFolderWalk::deepChainUnderTheCommonFileLimit()
+{
+    // 1,100 folders deep, with a file and a second folder at every level: far more than the
+    // 1,024 files a process may commonly hold open, far less than the longest path.
+    constexpr int Depth = 1100;
+    // On a tmpfs where there is one: making and removing 3,300 folders on a disk takes seconds.
+    const bool shm = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+    QTemporaryDir where(shm ? QStringLiteral("/dev/shm/tamberlink-test-XXXXXX") : QString());
+    QVERIFY(where.isValid());
+    QString folder = where.filePath(QStringLiteral("chain"));
+    const QString top = folder;
+    QVERIFY(QDir().mkdir(folder));
+    for (int level = 0; level < Depth; ++level) {
+        QVERIFY(QDir().mkdir(folder + QStringLiteral("/d")));
+        QVERIFY(QDir().mkdir(folder + QStringLiteral("/e")));
+        QFile file(folder + QStringLiteral("/f"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        folder += QStringLiteral("/d");
+    }
+    struct rlimit saved;
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit common = saved;
+    common.rlim_cur = 1024;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &common), 0);
+    QList<Visit> visits;
+    FolderWalk walker([&](const QString &entry, quint32 attributes, int error) {
+        visits.append({QDir(where.path()).relativeFilePath(entry), attributes, error});
+        return true;
+    });
+    walker.walk(top);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    QCOMPARE(visits.size(), 1 + 3 * Depth);
+    int folders = 0;
+    for (const Visit &visit : std::as_const(visits)) {
+        QCOMPARE(visit.error, 0);
+        folders += visit.attributes == FileSystem::AttributeDirectory ? 1 : 0;
+    }
+    QCOMPARE(folders, 1 + 2 * Depth);
+    QCOMPARE(visits.constLast().path.count(QLatin1Char('/')), Depth);
+
+    // The walk needs no higher limit than that; the program raises its own at start.
+    QVERIFY(FileSystem::raiseOpenFileLimit());
+    struct rlimit raised;
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &raised), 0);
+    QVERIFY(raised.rlim_cur >= saved.rlim_cur);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 void TestFolderWalk::preOrderDepthFirst()

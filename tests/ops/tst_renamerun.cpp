@@ -89,6 +89,7 @@ private Q_SLOTS:
     void run_data();
     void run();
     void secondRunFindsNothing();
+    void targetThatAppearsBeforeTheMoveIsKept();
     void moveAcrossFileSystems();
     void oldPathsInTableOrder();
     void countsText();
@@ -241,6 +242,29 @@ void TestRenameRun::secondRunFindsNothing()
     QCOMPARE(second.renamed(), 0);
     QCOMPARE(second.errors(), 2);
     QCOMPARE(treeOf(root.path()), moved);
+}
+
+void TestRenameRun::targetThatAppearsBeforeTheMoveIsKept()
+{
+    QTemporaryDir root;
+    makeTree(root.path(), {u"src/1=one"_s, u"src/2=two"_s, u"src/3=three"_s});
+    RenameRun run(pathsIn(root.path(), {u"src/1"_s, u"src/2"_s, u"src/3"_s}),
+                  pathsIn(root.path(), {u"new/1"_s, u"new/2"_s, u"new/3"_s}));
+    // Another program puts a file, then an empty folder, where the second and third line go,
+    // once their folders exist.
+    run.setBeforeMove([&](const QByteArray &newPath) {
+        if (newPath.endsWith("/2"))
+            makeTree(root.path(), {u"new/2=theirs"_s});
+        if (newPath.endsWith("/3"))
+            makeTree(root.path(), {u"new/3/"_s});
+    });
+    while (!run.atEnd())
+        run.step();
+    QCOMPARE(run.renamed(), 1);
+    QCOMPARE(run.errors(), 2);
+    QCOMPARE(treeOf(root.path()),
+             (QStringList {u"new/"_s, u"new/1=one"_s, u"new/2=theirs"_s, u"new/3/"_s, u"src/"_s,
+                           u"src/2=two"_s, u"src/3=three"_s}));
 }
 
 void TestRenameRun::moveAcrossFileSystems()
