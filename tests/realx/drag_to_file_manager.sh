@@ -11,12 +11,16 @@ set -euo pipefail
 program=${1:?usage: drag_to_file_manager.sh path/to/Tamberlink}
 source "$(dirname -- "${BASH_SOURCE[0]}")/xserver.sh"
 
-# What is dropped in: one folder, with files and a subfolder; names with a blank and a "%".
+# What is dropped in: one folder, with files and a subfolder; names with a blank, a "%" and a
+# byte that is not UTF-8.
 mkdir -p "$work/app" "$work/files/src/sub dir" "$work/out1" "$work/out2" "$work/out3" "$work/out4"
 cp "$program" "$work/app/Tamberlink"
 printf 'alpha\n' >"$work/files/src/a.txt"
 printf 'bravo\n' >"$work/files/src/b 100%.txt"
 printf 'charlie\n' >"$work/files/src/sub dir/c.txt"
+# A name that is not UTF-8 (Latin-1 "caf\xe9"), legal on Linux: collected and copied as its bytes.
+latin1=$'caf\xe9 latin1.txt'
+printf 'delta\n' >"$work/files/src/sub dir/$latin1"
 printf 'late\n' >"$work/files/zlate.txt"
 list=$work/app/Tamberlink.dat
 src=$work/files/src
@@ -86,7 +90,8 @@ expect_copies() {
     local out=$1
     [[ $(cat "$out/a.txt") == alpha && $(cat "$out/b 100%.txt") == bravo \
         && $(cat "$out/sub dir/c.txt") == charlie && $(cat "$out/c.txt") == charlie \
-        && $(cat "$out/src/sub dir/c.txt") == charlie ]]
+        && $(cat "$out/src/sub dir/c.txt") == charlie && $(cat "$out/$latin1") == delta \
+        && $(cat "$out/sub dir/$latin1") == delta ]]
 }
 read -r x y < <(folder_middle 0 450)
 drag "${first_row[@]}" "$x" "$y"
