@@ -18,9 +18,11 @@ cp "$program" "$work/app/Tamberlink"
 printf 'alpha\n' >"$work/files/src/a.txt"
 printf 'bravo\n' >"$work/files/src/b 100%.txt"
 printf 'charlie\n' >"$work/files/src/sub dir/c.txt"
-# A name that is not UTF-8 (Latin-1 "caf\xe9"), legal on Linux: collected and copied as its bytes.
-latin1=$'caf\xe9 latin1.txt'
-printf 'delta\n' >"$work/files/src/sub dir/$latin1"
+# Names that are not UTF-8 (Latin-1 "caf\xe9"), legal on Linux: a folder and a file in it,
+# collected and copied as their bytes.
+latin1=$'caf\xe9'
+mkdir "$work/files/src/$latin1"
+printf 'delta\n' >"$work/files/src/$latin1/$latin1.txt"
 printf 'late\n' >"$work/files/zlate.txt"
 list=$work/app/Tamberlink.dat
 src=$work/files/src
@@ -90,8 +92,8 @@ expect_copies() {
     local out=$1
     [[ $(cat "$out/a.txt") == alpha && $(cat "$out/b 100%.txt") == bravo \
         && $(cat "$out/sub dir/c.txt") == charlie && $(cat "$out/c.txt") == charlie \
-        && $(cat "$out/src/sub dir/c.txt") == charlie && $(cat "$out/$latin1") == delta \
-        && $(cat "$out/sub dir/$latin1") == delta ]]
+        && $(cat "$out/src/sub dir/c.txt") == charlie && $(cat "$out/$latin1.txt") == delta \
+        && $(cat "$out/$latin1/$latin1.txt") == delta ]]
 }
 read -r x y < <(folder_middle 0 450)
 drag "${first_row[@]}" "$x" "$y"
