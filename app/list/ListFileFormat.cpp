@@ -220,6 +220,12 @@ private:
             return false;
         // Nothing is reserved from count: each descriptor takes at least 8 bytes of the file,
         // so a huge count ends at the end of the file.
+        // Without signature a fixed field of size 0 takes no bytes of a record and only clears
+        // its target. Only the first such field for each target after a field that takes bytes
+        // is kept, so that reading a record costs no more than the bytes it takes (thousands of
+        // them would otherwise be walked again for every one-byte record).
+        bool clearsFileName = false;
+        bool clearsAttributes = false;
         for (qint32 i = 0; i < count; ++i) {
             Descriptor descriptor;
             qint16 nameLength = 0;
@@ -235,6 +241,16 @@ private:
             if (nul >= 0)
                 name.truncate(nul);
             descriptor.target = targetFor(name);
+            if (m_layout == Layout::NoSignature && kindOf(descriptor.type) == Kind::Fixed
+                && descriptor.size == 0) {
+                bool &cleared =
+                        descriptor.target == Target::FileName ? clearsFileName : clearsAttributes;
+                if (descriptor.target == Target::None || cleared)
+                    continue;
+                cleared = true;
+            } else {
+                clearsFileName = clearsAttributes = false;
+            }
             m_descriptors.append(descriptor);
         }
         return !m_descriptors.isEmpty();

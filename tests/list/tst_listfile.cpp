@@ -208,6 +208,7 @@ private Q_SLOTS:
     void badLengths_data();
     void badLengths();
     void randomInputIsSurvived();
+    void fieldsOfNoBytesCostNothingPerRecord();
 
     void loadErrors_data();
     void loadErrors();
@@ -572,6 +573,31 @@ void TestListFile::descriptorsNotMatchingTable_data()
                                   .fixed(16)
                                   .text("/second"))
             << QStringList {QStringLiteral("'/second'|16")};
+    // Without signature a fixed field of size 0 has no value: it clears its field.
+    QTest::newRow("without signature, fields of size 0 clear their target, again and again")
+            << QByteArray(Bytes().i32(5)
+                                  .raw(descriptor(1025, 1, "FileName"))
+                                  .raw(descriptor(4, 3, "Attributes"))
+                                  .raw(descriptor(0, 3, "Attributes"))
+                                  .raw(descriptor(0, 2, "Other"))
+                                  .raw(descriptor(0, 3, "attributes"))
+                                  .counted(QByteArrayView("/a\0", 3))
+                                  .i32(16)
+                                  .counted(QByteArrayView("/b\0", 3))
+                                  .i32(-1))
+            << QStringList {QStringLiteral("'/a'|-"), QStringLiteral("'/b'|-")};
+    QTest::newRow("without signature, the last field of a name decides, with bytes or without")
+            << QByteArray(Bytes().i32(7)
+                                  .raw(descriptor(0, 3, "FileName"))
+                                  .raw(descriptor(0, 3, "Attributes"))
+                                  .raw(descriptor(0, 3, "FileName"))
+                                  .raw(descriptor(1025, 1, "FileName"))
+                                  .raw(descriptor(0, 2, "Other"))
+                                  .raw(descriptor(4, 3, "Attributes"))
+                                  .raw(descriptor(0, 3, "FileName"))
+                                  .counted(QByteArrayView("/a\0", 3))
+                                  .i32(16))
+            << QStringList {QStringLiteral("-|16")};
 }
 
 void TestListFile::descriptorsNotMatchingTable()
@@ -954,6 +980,30 @@ void TestListFile::randomInputIsSurvived()
                 return;
         }
     }
+}
+
+void TestListFile::fieldsOfNoBytesCostNothingPerRecord()
+{
+    // Without signature, 100,000 fixed fields of size 0 and one of 1 byte: records of one byte
+    // each. Reading them must not walk every field again for every record (that took minutes).
+    constexpr int FieldCount = 100000;
+    constexpr int RecordCount = 50000;
+    const char *const names[] = {"Other", "FileName", "Attributes"};
+    Bytes file;
+    file.i32(FieldCount + 1);
+    for (int i = 0; i < FieldCount; ++i)
+        file.raw(descriptor(0, 3, names[i % 3]));
+    file.raw(descriptor(1, 28, "Attributes")).raw(QByteArray(RecordCount, 'x'));
+
+    TdxMemData table;
+    QElapsedTimer timer;
+    timer.start();
+    ListFileFormat::decode(QByteArray(file), table);
+    const qint64 ms = timer.elapsed();
+    QCOMPARE(table.recordCount(), RecordCount);
+    QCOMPARE(describe(table.rowAt(0)), QStringLiteral("-|120"));
+    QCOMPARE(describe(table.rowAt(RecordCount - 1)), QStringLiteral("-|120"));
+    QVERIFY2(ms < 2000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
 }
 
 void TestListFile::loadErrors_data()
