@@ -2,14 +2,128 @@
 
 #include "StatusText.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOption>
+
+namespace {
+
+const char *const PanelNames[TStatusBar::PanelCount] = {"Totals and messages", "Panel 2",
+                                                        "Version"};
+
+// One panel of the bar, for screen readers: static text with the panel's words.
+class PanelAccessible : public QAccessibleInterface
+{
+public:
+    PanelAccessible(TStatusBar *bar, int panel)
+        : m_bar(bar)
+        , m_panel(panel)
+    { }
+
+    bool isValid() const override { return !m_bar.isNull(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return parent()->window(); }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_bar.data());
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return QString::fromLatin1(PanelNames[m_panel]);
+        case QAccessible::Value:
+        case QAccessible::Description:
+            return m_bar->panelText(m_panel);
+        default:
+            return QString();
+        }
+    }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override
+    {
+        const QRect r = m_bar->panelRect(m_panel);
+        return QRect(m_bar->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.readOnly = true;
+        return state;
+    }
+
+private:
+    QPointer<TStatusBar> m_bar;
+    int m_panel;
+};
+
+// The bar with its three panels as children.
+class StatusBarAccessible : public QAccessibleWidget
+{
+public:
+    explicit StatusBarAccessible(TStatusBar *bar)
+        : QAccessibleWidget(bar, QAccessible::StatusBar, QStringLiteral("Status bar"))
+    {
+        for (int i = 0; i < TStatusBar::PanelCount; ++i)
+            m_panels[i] = QAccessible::registerAccessibleInterface(new PanelAccessible(bar, i));
+    }
+    ~StatusBarAccessible() override
+    {
+        for (const QAccessible::Id id : m_panels)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return TStatusBar::PanelCount; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index >= 0 && index < TStatusBar::PanelCount
+                ? QAccessible::accessibleInterface(m_panels[index])
+                : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (int i = 0; i < TStatusBar::PanelCount; ++i)
+            if (QAccessible::accessibleInterface(m_panels[i]) == child)
+                return i;
+        return -1;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description)
+            return QStringLiteral("How many entries the list shows and selects, the last "
+                                  "operation's message, and the program's version");
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    QAccessible::Id m_panels[TStatusBar::PanelCount] = {};
+};
+
+QAccessibleInterface *statusBarAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TStatusBar") && object && object->isWidgetType())
+        return new StatusBarAccessible(static_cast<TStatusBar *>(object));
+    return nullptr;
+}
+
+} // namespace
 
 TStatusBar::TStatusBar(QWidget *parent)
     : QWidget(parent)
     , m_texts(PanelCount)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(statusBarAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setObjectName(QStringLiteral("StatusBar1"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

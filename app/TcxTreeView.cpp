@@ -33,6 +33,9 @@ TcxTreeView::TcxTreeView(QWidget *parent)
     : QTreeView(parent)
 {
     setObjectName(QStringLiteral("cxTreeView1"));
+    setAccessibleName(QStringLiteral("Folders"));
+    setAccessibleDescription(QStringLiteral(
+            "The folders of all entries; a click on one shows and selects the entries below it"));
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);

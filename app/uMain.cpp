@@ -137,10 +137,19 @@ void TForm1::createControls()
     Button2 = makeButton("Button2", QStringLiteral("Clear"), "clear");
     Button3 = makeButton("Button3", QStringLiteral("Export"), "export");
     Button1 = makeButton("Button1", QStringLiteral("Rename"), "rename");
+    Button2->setAccessibleDescription(QStringLiteral("Empties the list and the folder tree"));
+    Button3->setAccessibleDescription(
+            QStringLiteral("Writes the path of every entry, one per line, to a text file"));
+    Button1->setAccessibleDescription(QStringLiteral(
+            "Moves the entries' files to the new paths a text file lists line by line"));
     CheckBox1 = new QCheckBox(QStringLiteral("Add SubDirectories Content On Drop"), Panel1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox2 = new QCheckBox(QStringLiteral("Show Only Directories"), Panel1);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    CheckBox1->setAccessibleDescription(
+            QStringLiteral("When checked, a dropped folder brings its whole content in too"));
+    CheckBox2->setAccessibleDescription(
+            QStringLiteral("When checked, the list shows folders only"));
     // The captions were measured for Tahoma with a tight gap after the box.
     for (QCheckBox *box : {CheckBox1, CheckBox2})
         box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 3px; }"));
@@ -188,14 +197,23 @@ void TForm1::createControls()
     connectGuarded(cxGrid1DBTableView1, &GridView::mouseMoved, this, dialogs,
                    &TForm1::cxGrid1DBTableView1MouseMove);
 
-    // Tab order: the grid, the navigator (its buttons take no focus), the tree, then the
-    // tool panel's controls.
-    setTabOrder(cxGrid1DBTableView1, cxTreeView1);
-    setTabOrder(cxTreeView1, Button1);
-    setTabOrder(Button1, CheckBox1);
-    setTabOrder(CheckBox1, CheckBox2);
-    setTabOrder(CheckBox2, Button2);
-    setTabOrder(Button2, Button3);
+    // Tab order: the grid, the filter bar's controls, the navigator's buttons, the tree, then
+    // the tool panel's controls.
+    QWidget *previous = cxGrid1DBTableView1;
+    const auto follows = [&previous](QWidget *next) {
+        setTabOrder(previous, next);
+        previous = next;
+    };
+    for (QWidget *child : filterBar->findChildren<QWidget *>())
+        if (child->focusPolicy() & Qt::TabFocus)
+            follows(child);
+    for (QWidget *child : cxNavigator1->findChildren<QWidget *>())
+        if (child->focusPolicy() & Qt::TabFocus)
+            follows(child);
+    for (QWidget *control : {static_cast<QWidget *>(cxTreeView1), static_cast<QWidget *>(Button1),
+                             static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(CheckBox2),
+                             static_cast<QWidget *>(Button2), static_cast<QWidget *>(Button3)})
+        follows(control);
     cxGrid1DBTableView1->setFocus();
 
     layoutControls();

@@ -65,6 +65,8 @@ FilterBar::FilterBar(QWidget *parent)
     const int buttonHeight = barHeight - 2 * frameWidth();
 
     m_close->setObjectName(QStringLiteral("FilterBarClose"));
+    m_close->setAccessibleName(QStringLiteral("Clear filter"));
+    m_close->setAccessibleDescription(QStringLiteral("Removes every condition of the filter"));
     m_close->setAutoRaise(true);
     m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this));
     m_close->setIconSize(QSize(10, 10));
@@ -72,12 +74,17 @@ FilterBar::FilterBar(QWidget *parent)
     m_close->setToolTip(QStringLiteral("Clear the filter"));
 
     m_active->setObjectName(QStringLiteral("FilterBarActive"));
+    m_active->setAccessibleName(QStringLiteral("Filter on"));
+    m_active->setAccessibleDescription(
+            QStringLiteral("Switches the filter on and off without removing it"));
     m_active->setToolTip(QStringLiteral("Switch the filter off or on"));
 
     m_text->setObjectName(QStringLiteral("FilterBarText"));
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     m_historyButton->setObjectName(QStringLiteral("FilterBarHistory"));
+    m_historyButton->setAccessibleName(QStringLiteral("Recent filters"));
+    m_historyButton->setAccessibleDescription(QStringLiteral("Chooses one of the last filters"));
     m_historyButton->setAutoRaise(true);
     m_historyButton->setArrowType(Qt::DownArrow);
     m_historyButton->setPopupMode(QToolButton::InstantPopup);
@@ -88,6 +95,7 @@ FilterBar::FilterBar(QWidget *parent)
     m_historyMenu->setObjectName(QStringLiteral("FilterBarHistoryMenu"));
 
     m_customize->setObjectName(QStringLiteral("FilterBarCustomize"));
+    m_customize->setAccessibleDescription(QStringLiteral("Opens the filter builder"));
     m_customize->setAutoRaise(true);
     m_customize->setText(customizeText());
     m_customize->setFixedHeight(buttonHeight);

@@ -22,6 +22,9 @@ GridView::GridView(GridModel *model, GridDialogs *dialogs, QWidget *parent)
     , m_header(new ColumnFilterHeader(this))
 {
     setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    setAccessibleName(QStringLiteral("Entries"));
+    setAccessibleDescription(QStringLiteral(
+            "Every collected path with its attributes; the selected rows can be dragged out"));
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -29,6 +32,9 @@ GridView::GridView(GridModel *model, GridDialogs *dialogs, QWidget *parent)
     viewport()->setAutoFillBackground(true);
 
     m_header->setObjectName(QStringLiteral("cxGrid1DBTableView1Header"));
+    m_header->setAccessibleName(QStringLiteral("Columns"));
+    m_header->setAccessibleDescription(QStringLiteral(
+            "A click sorts by the column; its button filters the column by a value"));
     m_header->setModel(model);
     m_header->setSectionsClickable(true);
     m_header->setSectionsMovable(true);

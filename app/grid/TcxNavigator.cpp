@@ -140,10 +140,13 @@ TcxNavigator::TcxNavigator(GridView *view, GridDialogs *dialogs, QWidget *parent
         auto *button = new QToolButton(this);
         button->setObjectName(QStringLiteral("cxNavigator1") + buttonName(which));
         button->setToolTip(buttonHint(which));
+        button->setAccessibleName(buttonHint(which));
+        button->setAccessibleDescription(QStringLiteral("Grid navigator: ") + buttonHint(which));
         button->setIcon(glyph(which));
         button->setAutoRaise(false);
         button->setFixedSize(25, 25);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab by keyboard users; a click leaves the focus in the grid.
+        button->setFocusPolicy(Qt::TabFocus);
         button->setVisible(which != Append);
         connectGuarded(button, &QToolButton::clicked, this, m_dialogs,
                        [this, which] { run(which); });

@@ -135,24 +135,32 @@ void TestMainWindow::controlsAndCaptions()
     // Only the window takes drops, so that a drop anywhere on it reaches the window.
     for (QWidget *child : form->findChildren<QWidget *>())
         QVERIFY2(!child->acceptDrops(), qPrintable(child->objectName()));
-    // Tab order: the grid, the tree, then the tool panel's Rename, the two options, Clear, Export.
-    auto nextFocusable = [](QWidget *w) {
+    // Tab order: the grid, the filter bar's controls (it shows the tree's "%"), the navigator's
+    // buttons, the tree, then the tool panel's Rename, the two options, Clear, Export.
+    auto nextFocusable = [form](QWidget *w) {
         do
             w = w->nextInFocusChain();
-        while (!(w->focusPolicy() & Qt::TabFocus));
+        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(form));
         return w->objectName();
     };
+    QStringList expected {QStringLiteral("cxGrid1DBTableView1")};
+    for (const char *control : {"Close", "Active", "History", "Customize"})
+        expected.append(QStringLiteral("FilterBar") + QLatin1String(control));
+    for (const char *button :
+         {"First", "PriorPage", "Prior", "Next", "NextPage", "Last", "Insert", "Delete", "Edit",
+          "Post", "Cancel", "Refresh", "SaveBookmark", "GotoBookmark", "Filter"})
+        expected.append(QStringLiteral("cxNavigator1") + QLatin1String(button));
+    expected += QStringList({QStringLiteral("cxTreeView1"), QStringLiteral("Button1"),
+                             QStringLiteral("CheckBox1"), QStringLiteral("CheckBox2"),
+                             QStringLiteral("Button2"), QStringLiteral("Button3"),
+                             QStringLiteral("cxGrid1DBTableView1")});
     QStringList chain {QStringLiteral("cxGrid1DBTableView1")};
     QWidget *w = form->gridView();
-    for (int i = 0; i < 6; ++i) {
+    while (chain.size() < expected.size()) {
         chain.append(nextFocusable(w));
         w = form->findChild<QWidget *>(chain.last());
     }
-    QCOMPARE(chain,
-             QStringList({QStringLiteral("cxGrid1DBTableView1"), QStringLiteral("cxTreeView1"),
-                          QStringLiteral("Button1"), QStringLiteral("CheckBox1"),
-                          QStringLiteral("CheckBox2"), QStringLiteral("Button2"),
-                          QStringLiteral("Button3")}));
+    QCOMPARE(chain, expected);
 }
 
 void TestMainWindow::firstStartShowsEmptyListAndVersion()

@@ -1,0 +1,139 @@
+// What a screen reader and a keyboard user get of the window: every control has an accessible
+// name and description, the grid's columns their headers, the status panels their texts, and
+// Tab reaches every control.
+#include "FormFixture.h"
+#include "TStatusBar.h"
+#include "grid/GridView.h"
+#include "list/TdxMemData.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The widgets a user works with: buttons, check boxes, views, the status bar.
+QList<QWidget *> controlsOf(QWidget *window)
+{
+    QList<QWidget *> controls;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisible())
+            continue;
+        if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QAbstractItemView *>(widget)
+            || qobject_cast<GridView *>(widget) || qobject_cast<TStatusBar *>(widget))
+            controls.append(widget);
+    }
+    return controls;
+}
+
+QString describe(QWidget *widget)
+{
+    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                          : widget->objectName();
+}
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyControlHasANameAndADescription();
+    void gridColumnsAndStatusPanels();
+    void tabReachesEveryControl();
+};
+
+void TestAccessibility::everyControlHasANameAndADescription()
+{
+    FormFixture f;
+    f.form()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form()));
+    const QList<QWidget *> controls = controlsOf(f.form());
+    QVERIFY(controls.size() >= 20);
+    QStringList missing;
+    for (QWidget *control : controls) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(accessible);
+        if (accessible->text(QAccessible::Name).trimmed().isEmpty())
+            missing.append(describe(control) + u": no name"_s);
+        if (accessible->text(QAccessible::Description).trimmed().isEmpty())
+            missing.append(describe(control) + u": no description"_s);
+        if (qobject_cast<QAbstractButton *>(control) && control->toolTip().isEmpty()
+            && static_cast<QAbstractButton *>(control)->text().isEmpty())
+            missing.append(describe(control) + u": neither caption nor tooltip"_s);
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u"; "_s)));
+}
+
+void TestAccessibility::gridColumnsAndStatusPanels()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->table()->open();
+    form->table()->insertRecord(1, u"/a/b"_s, 32);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    form->ShowTotals(u"Hello"_s);
+
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(form->statusBar());
+    QCOMPARE(bar->role(), QAccessible::StatusBar);
+    QCOMPARE(bar->childCount(), TStatusBar::PanelCount);
+    QCOMPARE(bar->child(0)->text(QAccessible::Value), form->statusBar()->panelText(0));
+    QVERIFY(bar->child(0)->text(QAccessible::Value).endsWith(u"Hello"_s));
+    QCOMPARE(bar->child(2)->text(QAccessible::Value), TForm1::VersionText());
+    for (int i = 0; i < bar->childCount(); ++i) {
+        QVERIFY(!bar->child(i)->text(QAccessible::Name).isEmpty());
+        QCOMPARE(bar->child(i)->parent(), bar);
+        QCOMPARE(bar->indexOfChild(bar->child(i)), i);
+    }
+}
+
+void TestAccessibility::tabReachesEveryControl()
+{
+    FormFixture f;
+    TForm1 *form = f.form();
+    // Rows, so that the navigator's buttons are enabled.
+    form->table()->open();
+    for (int i = 1; i <= 3; ++i)
+        form->table()->insertRecord(i, u"/a/%1"_s.arg(i), 32);
+    form->show();
+    QApplication::setActiveWindow(form);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QSet<QWidget *> reached;
+    QWidget *start = QApplication::focusWidget();
+    QVERIFY(start);
+    for (int i = 0; i < 200; ++i) {
+        reached.insert(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == start)
+            break;
+    }
+    QStringList unreached;
+    for (QWidget *control : controlsOf(form)) {
+        // The status bar is read, not worked, and the column header is worked with the mouse;
+        // every other enabled control must take the focus.
+        if (qobject_cast<TStatusBar *>(control) || qobject_cast<QHeaderView *>(control)
+            || !control->isEnabled())
+            continue;
+        if (!reached.contains(control))
+            unreached.append(describe(control));
+    }
+    QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join(u", "_s)));
+    QVERIFY(reached.size() >= 15);
+
+    // A click on a navigator button leaves the focus where it was.
+    form->gridView()->setFocus();
+    auto *next = form->findChild<QAbstractButton *>(u"cxNavigator1Next"_s);
+    QVERIFY(next && next->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), form->gridView());
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
