@@ -152,7 +152,7 @@ void TForm1::createControls()
             QStringLiteral("When checked, the list shows folders only"));
     // The captions were measured for Tahoma with a tight gap after the box.
     for (QCheckBox *box : {CheckBox1, CheckBox2})
-        box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 3px; }"));
+        box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
 
     StatusBar1 = new TStatusBar(this);
 

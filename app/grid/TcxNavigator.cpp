@@ -5,19 +5,20 @@
 #include "grid/GridView.h"
 #include "list/TdxMemData.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 
 namespace {
 
 // The navigator's glyphs, drawn rather than shipped: triangles, bars and signs on 16 x 16.
-QIcon glyph(TcxNavigator::Button which)
+void paintGlyph(QPainter &p, TcxNavigator::Button which)
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor ink(40, 60, 110);
     p.setPen(Qt::NoPen);
@@ -103,7 +104,59 @@ QIcon glyph(TcxNavigator::Button which)
     case TcxNavigator::ButtonCount:
         break;
     }
-    return QIcon(pixmap);
+}
+
+// Draws a glyph at whatever size and pixel density the button asks for, so that it stays
+// sharp on a scaled screen; the disabled look is the style's, as for any icon.
+class GlyphEngine : public QIconEngine
+{
+public:
+    explicit GlyphEngine(TcxNavigator::Button which)
+        : m_which(which)
+    { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (mode == QIcon::Disabled) {
+            const qreal ratio = painter->device()->devicePixelRatioF();
+            QPixmap shown = pixmap(rect.size() * ratio, mode, state);
+            shown.setDevicePixelRatio(ratio);
+            painter->drawPixmap(rect.topLeft(), shown);
+            return;
+        }
+        painter->save();
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / 16.0, rect.height() / 16.0);
+        paintGlyph(*painter, m_which);
+        painter->restore();
+    }
+    // Pixels of the size asked for: QIcon asks for the screen's pixels and sets the pixmap's
+    // pixel ratio itself.
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            paint(&painter, QRect(QPoint(0, 0), size), QIcon::Normal, state);
+        }
+        if (mode == QIcon::Normal || mode == QIcon::Active)
+            return pixmap;
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine *clone() const override { return new GlyphEngine(m_which); }
+    QString key() const override { return QStringLiteral("TamberlinkNavigatorGlyph"); }
+
+private:
+    TcxNavigator::Button m_which;
+};
+
+QIcon glyph(TcxNavigator::Button which)
+{
+    return QIcon(new GlyphEngine(which));
 }
 
 } // namespace
