@@ -1,5 +1,7 @@
 #include "grid/GridView.h"
 
+#include "grid/GridAccessible.h"
+
 #include "grid/ColumnFilterHeader.h"
 #include "grid/GridDataController.h"
 #include "grid/GridDialogs.h"
@@ -21,6 +23,7 @@ GridView::GridView(GridModel *model, GridDialogs *dialogs, QWidget *parent)
     , m_dialogs(dialogs)
     , m_header(new ColumnFilterHeader(this))
 {
+    GridAccessible::install();
     setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     setAccessibleName(QStringLiteral("Entries"));
     setAccessibleDescription(QStringLiteral(

@@ -81,6 +81,28 @@ void TestAccessibility::gridColumnsAndStatusPanels()
     QVERIFY(QTest::qWaitForWindowExposed(form));
     form->ShowTotals(u"Hello"_s);
 
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(form->gridView());
+    QCOMPARE(grid->role(), QAccessible::Table);
+    QAccessibleTableInterface *table = grid->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->columnCount(), 2);
+    QCOMPARE(table->columnDescription(0), u"FileName"_s);
+    QCOMPARE(table->columnDescription(1), u"Attributes"_s);
+    QCOMPARE(table->rowCount(), 1);
+    QAccessibleInterface *cell = table->cellAt(0, 0);
+    QVERIFY(cell);
+    QCOMPARE(cell->text(QAccessible::Name), u"/a/b"_s);
+    QCOMPARE(table->cellAt(0, 1)->text(QAccessible::Name), u"32"_s);
+    QAccessibleTableCellInterface *cellInterface = cell->tableCellInterface();
+    QVERIFY(cellInterface);
+    QCOMPARE(cellInterface->columnHeaderCells().size(), 1);
+    QCOMPARE(cellInterface->columnHeaderCells().constFirst()->text(QAccessible::Name),
+             u"FileName"_s);
+    QCOMPARE(cellInterface->isSelected(), table->isRowSelected(0));
+    QCOMPARE(grid->indexOfChild(cell), 2);
+    QCOMPARE(grid->child(2), cell);
+    QVERIFY(!cell->rect().isEmpty());
+
     QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(form->statusBar());
     QCOMPARE(bar->role(), QAccessible::StatusBar);
     QCOMPARE(bar->childCount(), TStatusBar::PanelCount);

@@ -1,0 +1,286 @@
+#include "grid/GridAccessible.h"
+
+#include "grid/ColumnFilterHeader.h"
+#include "grid/GridDataController.h"
+#include "grid/GridModel.h"
+#include "grid/GridView.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+#include <QScrollBar>
+
+namespace {
+
+class TableAccessible;
+
+// A cell of the table, or with row -1 the header of a column.
+class CellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface
+{
+public:
+    CellAccessible(GridView *view, int row, int column)
+        : m_view(view)
+        , m_row(row)
+        , m_column(column)
+    { }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::TableCellInterface && m_row >= 0
+                ? static_cast<QAccessibleTableCellInterface *>(this)
+                : nullptr;
+    }
+    bool isValid() const override;
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_view.data());
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override;
+    QAccessible::Role role() const override
+    {
+        return m_row < 0 ? QAccessible::ColumnHeader : QAccessible::Cell;
+    }
+    QAccessible::State state() const override;
+
+    // The table cell.
+    int columnExtent() const override { return 1; }
+    QList<QAccessibleInterface *> columnHeaderCells() const override;
+    int columnIndex() const override { return m_column; }
+    int rowExtent() const override { return 1; }
+    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    int rowIndex() const override { return m_row; }
+    bool isSelected() const override;
+    QAccessibleInterface *table() const override { return parent(); }
+
+private:
+    int modelColumn() const;
+
+    QPointer<GridView> m_view;
+    int m_row;
+    int m_column; // among the columns shown
+};
+
+class TableAccessible : public QAccessibleWidget, public QAccessibleTableInterface
+{
+public:
+    explicit TableAccessible(GridView *view)
+        : QAccessibleWidget(view, QAccessible::Table)
+    { }
+    ~TableAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_cells))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    GridView *view() const { return static_cast<GridView *>(widget()); }
+
+    // The model's columns the header shows, in their order.
+    QList<int> shownColumns() const
+    {
+        QList<int> columns;
+        const QHeaderView *header = view()->header();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (!header->isSectionHidden(logical))
+                columns.append(logical);
+        }
+        return columns;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // Children: the column headers, then the cells row by row.
+    int childCount() const override { return (rowCount() + 1) * columnCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const int columns = columnCount();
+        if (index < 0 || columns == 0 || index >= childCount())
+            return nullptr;
+        return cell(index / columns - 1, index % columns);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (auto it = m_cells.constBegin(); it != m_cells.constEnd(); ++it)
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return (it.key().first + 1) * columnCount() + it.key().second;
+        return -1;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return QStringLiteral("Entries");
+        return QAccessibleWidget::text(t);
+    }
+
+    // The table.
+    QAccessibleInterface *caption() const override { return nullptr; }
+    QAccessibleInterface *summary() const override { return nullptr; }
+    QAccessibleInterface *cellAt(int row, int column) const override
+    {
+        if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+            return nullptr;
+        return cell(row, column);
+    }
+    int selectedCellCount() const override { return selectedRowCount() * columnCount(); }
+    QList<QAccessibleInterface *> selectedCells() const override
+    {
+        QList<QAccessibleInterface *> cells;
+        for (const int row : selectedRows())
+            for (int column = 0; column < columnCount(); ++column)
+                cells.append(cell(row, column));
+        return cells;
+    }
+    QString columnDescription(int column) const override
+    {
+        const QList<int> columns = shownColumns();
+        return column >= 0 && column < columns.size()
+                ? view()->model()->headerData(columns.at(column), Qt::Horizontal).toString()
+                : QString();
+    }
+    int columnCount() const override { return int(shownColumns().size()); }
+    int rowCount() const override { return view()->controller()->rowCount(); }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return view()->controller()->selectedCount(); }
+    QString rowDescription(int) const override { return QString(); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override
+    {
+        QList<int> rows;
+        const GridDataController *controller = view()->controller();
+        for (int row = 0; row < controller->rowCount(); ++row)
+            if (controller->isSelected(controller->rowAt(row)))
+                rows.append(row);
+        return rows;
+    }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int row) const override
+    {
+        const GridDataController *controller = view()->controller();
+        return row >= 0 && row < controller->rowCount()
+                && controller->isSelected(controller->rowAt(row));
+    }
+    bool selectRow(int row) override
+    {
+        if (row < 0 || row >= rowCount())
+            return false;
+        view()->controller()->selectRange(row, row, false);
+        return true;
+    }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent *) override { }
+
+private:
+    QAccessibleInterface *cell(int row, int column) const
+    {
+        const QPair<int, int> key(row, column);
+        auto found = m_cells.constFind(key);
+        if (found != m_cells.constEnd())
+            return QAccessible::accessibleInterface(found.value());
+        const QAccessible::Id id =
+                QAccessible::registerAccessibleInterface(new CellAccessible(view(), row, column));
+        m_cells.insert(key, id);
+        return QAccessible::accessibleInterface(id);
+    }
+
+    mutable QHash<QPair<int, int>, QAccessible::Id> m_cells;
+};
+
+TableAccessible *tableOf(GridView *view)
+{
+    return static_cast<TableAccessible *>(QAccessible::queryAccessibleInterface(view));
+}
+
+bool CellAccessible::isValid() const
+{
+    if (!m_view)
+        return false;
+    TableAccessible *table = tableOf(m_view);
+    return m_column < table->columnCount() && m_row < table->rowCount();
+}
+
+int CellAccessible::modelColumn() const
+{
+    const QList<int> columns = tableOf(m_view)->shownColumns();
+    return m_column < columns.size() ? columns.at(m_column) : -1;
+}
+
+QString CellAccessible::text(QAccessible::Text t) const
+{
+    if (!isValid() || (t != QAccessible::Name && t != QAccessible::Value))
+        return QString();
+    if (m_row < 0)
+        return tableOf(m_view)->columnDescription(m_column);
+    return m_view->cellText(m_row, modelColumn());
+}
+
+QRect CellAccessible::rect() const
+{
+    if (!isValid())
+        return QRect();
+    const QHeaderView *header = m_view->header();
+    const int column = modelColumn();
+    const int x = header->sectionViewportPosition(column);
+    if (m_row < 0)
+        return QRect(header->mapToGlobal(QPoint(x, 0)),
+                     QSize(header->sectionSize(column), header->height()));
+    const QRect row = m_view->rowRect(m_row);
+    return QRect(m_view->viewport()->mapToGlobal(QPoint(x, row.top())),
+                 QSize(header->sectionSize(column), row.height()));
+}
+
+QAccessible::State CellAccessible::state() const
+{
+    QAccessible::State state;
+    state.readOnly = true;
+    if (m_row < 0 || !isValid())
+        return state;
+    state.selectable = true;
+    state.selected = isSelected();
+    state.focusable = true;
+    state.focused = m_view->hasFocus() && m_view->controller()->focusedIndex() == m_row;
+    return state;
+}
+
+QList<QAccessibleInterface *> CellAccessible::columnHeaderCells() const
+{
+    QAccessibleInterface *header = tableOf(m_view)->child(m_column);
+    return header ? QList<QAccessibleInterface *> {header} : QList<QAccessibleInterface *> {};
+}
+
+bool CellAccessible::isSelected() const
+{
+    return m_row >= 0 && isValid() && tableOf(m_view)->isRowSelected(m_row);
+}
+
+QAccessibleInterface *gridFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("GridView") && object && object->isWidgetType())
+        return new TableAccessible(static_cast<GridView *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void GridAccessible::install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(gridFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}

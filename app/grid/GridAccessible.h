@@ -1,0 +1,12 @@
+// The grid as a screen reader sees it: a table of the rows in view, its columns named by their
+// headers, each cell with the text the grid shows, and the selection.
+#pragma once
+
+class GridView;
+
+namespace GridAccessible {
+
+// Makes GridView widgets answer as tables; done once, by the first grid.
+void install();
+
+} // namespace GridAccessible
