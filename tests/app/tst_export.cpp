@@ -1,6 +1,7 @@
 // Export on the real window: the Export button, the save dialog's folder and name, the file
 // with every row in table order, the overwrite question, the remembered choice, the errors.
 #include "FormFixture.h"
+#include "TestFiles.h"
 #include "grid/GridDataController.h"
 #include "grid/GridView.h"
 #include "list/TdxMemData.h"
@@ -14,13 +15,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+using namespace TestFiles;
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
+namespace {
 
 void addRows(TForm1 *form, const QStringList &paths)
 {

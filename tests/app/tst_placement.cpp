@@ -2,6 +2,7 @@
 // the window goes, with the settings file's rules for odd values and a file that refuses.
 #include "FormFixture.h"
 #include "TPJWdwState.h"
+#include "TestFiles.h"
 #include "ops/TIniFile.h"
 
 #include <QFile>
@@ -11,6 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace TestFiles;
+
 namespace {
 
 void writeFile(const QString &path, const QByteArray &content)
@@ -18,12 +21,6 @@ void writeFile(const QString &path, const QByteArray &content)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // counts in the status bar, the grid's current row, the errors, and a run that the user's
 // other actions cannot redirect.
 #include "FormFixture.h"
+#include "TestFiles.h"
 #include "list/TdxMemData.h"
 
 #include <QDir>
@@ -16,20 +17,9 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace TestFiles;
+
 namespace {
-
-void writeBytes(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(content), content.size());
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
 
 QByteArray utf16le(const QString &text)
 {
@@ -80,7 +70,7 @@ private:
         for (auto name = names.crbegin(); name != names.crend(); ++name) {
             const QString path = m_data->filePath(u"src/"_s + *name);
             QDir().mkpath(QFileInfo(path).path());
-            writeBytes(path, name->toUtf8());
+            writeContent(path, name->toUtf8());
             table->insertRecord(table->recordCount() + 1, path, 32);
         }
         table->first();
@@ -89,7 +79,7 @@ private:
     QString listFile(const QByteArray &content)
     {
         const QString path = m_lists.filePath(u"list%1.txt"_s.arg(++m_listCount));
-        writeBytes(path, content);
+        writeContent(path, content);
         return path;
     }
     QByteArray lines(const QStringList &names)
@@ -115,7 +105,7 @@ void TestRename::movesRowByLineWithCountsAndCursor()
     FormFixture f;
     TForm1 *form = windowWithFiles(f, {u"1"_s, u"2"_s, u"3"_s, u"4"_s});
     QVERIFY(QDir(m_data->path()).mkdir(u"dst"_s));
-    writeBytes(m_data->filePath(u"dst/3"_s), "kept");
+    writeContent(m_data->filePath(u"dst/3"_s), "kept");
     f.dialogs.fileAnswers.enqueue(listFile(lines({u"dst/1"_s, u"new/a/2"_s, u"dst/3"_s})));
     clickRename(form);
 

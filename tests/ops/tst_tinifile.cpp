@@ -1,5 +1,6 @@
 // The settings file's rules: reading with defaults, the integer forms, writes that change one
 // line and keep every other byte, and the files that cannot be written.
+#include "TestFiles.h"
 #include "Unprivileged.h"
 #include "ops/TIniFile.h"
 #include "platform/AppError.h"
@@ -13,20 +14,9 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace TestFiles;
+
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
-}
 
 // A folder that takes no new file while this lives: readable and searchable, not writable.
 class ClosedFolder
@@ -125,7 +115,7 @@ void TestTIniFile::readString()
     QFETCH(QString, key);
     QFETCH(QString, expected);
     if (content != "(none)")
-        writeFile(path(), content);
+        writeContent(path(), content);
     QCOMPARE(TIniFile(path()).ReadString(section, key, QStringLiteral("dflt")), expected);
 }
 
@@ -159,7 +149,7 @@ void TestTIniFile::readInteger()
 {
     QFETCH(QString, value);
     QFETCH(qint32, expected);
-    writeFile(path(), "[WinPos]\r\nLeft=" + value.toUtf8() + "\r\n");
+    writeContent(path(), "[WinPos]\r\nLeft=" + value.toUtf8() + "\r\n");
     QCOMPARE(TIniFile(path()).ReadInteger(QStringLiteral("winpos"), QStringLiteral("LEFT"), 77),
              expected);
 }
@@ -210,7 +200,7 @@ void TestTIniFile::write()
     QFETCH(QStringList, writes);
     QFETCH(QByteArray, after);
     if (before != "(none)")
-        writeFile(path(), before);
+        writeContent(path(), before);
     for (qsizetype i = 0; i + 2 < writes.size(); i += 3) {
         TIniFile ini(path());
         ini.WriteString(writes[i], writes[i + 1], writes[i + 2]);
@@ -237,7 +227,7 @@ void TestTIniFile::readSeesEveryEarlierWrite()
 void TestTIniFile::readOnlyFileRefusesAndStaysAsItWas()
 {
     const QByteArray before("[WinPos]\r\nLeft=1\r\n");
-    writeFile(path(), before);
+    writeContent(path(), before);
     QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     // Also as root, whom the system would let write.
     try {
@@ -255,7 +245,7 @@ void TestTIniFile::readOnlyFileRefusesAndStaysAsItWas()
 void TestTIniFile::folderWithoutRightsStillTakesTheFileItself()
 {
 #ifdef Q_OS_UNIX
-    writeFile(path(), "[WinPos]\r\nLeft=1\r\n");
+    writeContent(path(), "[WinPos]\r\nLeft=1\r\n");
     QVERIFY(QFile::setPermissions(path(),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                           | QFileDevice::ReadOther | QFileDevice::WriteOther));
@@ -298,7 +288,7 @@ void TestTIniFile::noFileInAFolderWithoutRights()
 
 void TestTIniFile::modeOfTheFileIsKept()
 {
-    writeFile(path(), "[a]\r\nk=1\r\n");
+    writeContent(path(), "[a]\r\nk=1\r\n");
     const QFileDevice::Permissions mode =
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     QVERIFY(QFile::setPermissions(path(), mode));

@@ -3,6 +3,7 @@
 #include "platform/FileMove.h"
 
 #include "SmallFileSystem.h"
+#include "TestFiles.h"
 #include "Unprivileged.h"
 
 #include <QDir>
@@ -21,6 +22,8 @@ using FileMove::Method;
 
 Q_DECLARE_METATYPE(FileMove::Method)
 
+using namespace TestFiles;
+
 namespace {
 
 QByteArray bytes(const QString &path)
@@ -35,12 +38,6 @@ void makeFile(const QString &path, const QByteArray &content, mode_t mode = 0644
     QCOMPARE(file.write(content), content.size());
     file.close();
     QCOMPARE(::chmod(bytes(path).constData(), mode), 0);
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
 // The text a link holds, unresolved.

@@ -2,6 +2,7 @@
 // and the write in place where the folder takes no new file.
 #include "platform/SafeFile.h"
 
+#include "TestFiles.h"
 #include "Unprivileged.h"
 
 #include <QDir>
@@ -17,29 +18,9 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace TestFiles;
+
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-void makeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(content), content.size());
-}
-
-// The names in a folder, sorted by their bytes.
-QStringList entriesOf(const QString &folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
-                                               | QDir::Hidden | QDir::System);
-    names.sort();
-    return names;
-}
 
 bool save(const QString &path, const QByteArray &content, bool fallback = false)
 {
@@ -88,15 +69,15 @@ void TestSafeFile::leftoversOfDeadWritersRemoved()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"list.dat"_s);
-    makeFile(path, "old");
+    writeContent(path, "old");
     // A writer that died, one that is still writing (it holds its lock), files of the user's
     // own with similar names, a folder, and a leftover of another user.
-    makeFile(dir.filePath(u"list.dat.tmp-Dead01"_s), "half");
-    makeFile(dir.filePath(u"list.dat.tmp-Busy01"_s), "writing");
-    makeFile(dir.filePath(u"list.dat.backup"_s), "the user's");
-    makeFile(dir.filePath(u"list.dat.tmp-short"_s), "the user's");
+    writeContent(dir.filePath(u"list.dat.tmp-Dead01"_s), "half");
+    writeContent(dir.filePath(u"list.dat.tmp-Busy01"_s), "writing");
+    writeContent(dir.filePath(u"list.dat.backup"_s), "the user's");
+    writeContent(dir.filePath(u"list.dat.tmp-short"_s), "the user's");
     QVERIFY(QDir(dir.path()).mkdir(u"list.dat.tmp-Folder"_s));
-    makeFile(dir.filePath(u"list.dat.tmp-Other1"_s), "another user's");
+    writeContent(dir.filePath(u"list.dat.tmp-Other1"_s), "another user's");
     const bool root = ::geteuid() == 0;
     if (root)
         QCOMPARE(::chown(QFile::encodeName(dir.filePath(u"list.dat.tmp-Other1"_s)).constData(),
@@ -123,7 +104,7 @@ void TestSafeFile::givenUpWriteLeavesTheFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"list.dat"_s);
-    makeFile(path, "old");
+    writeContent(path, "old");
     {
         SafeFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -155,7 +136,7 @@ void TestSafeFile::directWriteWhereTheFolderTakesNoFile()
     QVERIFY(QDir().mkdir(folder));
     const QString path = folder + u"/list.dat"_s;
     if (fileMode >= 0) {
-        makeFile(path, "old content, longer than the new");
+        writeContent(path, "old content, longer than the new");
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
     }
     QCOMPARE(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
