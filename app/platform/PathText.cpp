@@ -87,25 +87,9 @@ QString fromBytes(QByteArrayView bytes)
 
 bool toBytes(QStringView text, QByteArray *bytes)
 {
-    bool escapes = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        if (c.isSurrogate()) {
-            if (!isEscape(c.unicode()))
-                return false;
-            escapes = true;
-        }
-    }
-    if (!escapes) {
-        *bytes = text.toUtf8();
-        return true;
-    }
+    // Most texts hold no stand-in: they are plain UTF-8, made at once at the end.
     QByteArray out;
-    out.reserve(text.size() * 3);
+    bool escapes = false;
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -113,14 +97,16 @@ bool toBytes(QStringView text, QByteArray *bytes)
             ++i;
             continue;
         }
-        if (c.isSurrogate()) {
-            out += text.sliced(runStart, i - runStart).toUtf8();
-            out += char(c.unicode() - EscapeBase);
-            runStart = i + 1;
-        }
+        if (!c.isSurrogate())
+            continue;
+        if (!isEscape(c.unicode()))
+            return false;
+        escapes = true;
+        out += text.sliced(runStart, i - runStart).toUtf8();
+        out += char(c.unicode() - EscapeBase);
+        runStart = i + 1;
     }
-    out += text.sliced(runStart).toUtf8();
-    *bytes = out;
+    *bytes = escapes ? out + text.sliced(runStart).toUtf8() : text.toUtf8();
     return true;
 }
 
