@@ -1,4 +1,5 @@
 #include "AppTitle.h"
+#include "CloseOnSignal.h"
 #include "Dialogs.h"
 #include "Guard.h"
 #include "platform/FileSystem.h"
@@ -44,6 +45,7 @@ int main(int argc, char *argv[])
     {
         TForm1 form(environment);
         Guard::install(&dialogs, &form, title);
+        const CloseOnSignal closeOnSignal(&form);
         form.show();
         result = QApplication::exec();
         Guard::install(&dialogs, nullptr, title);

@@ -1,0 +1,25 @@
+// Ends the program the way the user does when the system asks it to (SIGTERM at shutdown or
+// from `kill`, SIGHUP when its terminal goes, SIGINT from Ctrl+C): the window is closed, so that
+// its placement is saved and a drop or rename in progress finishes before the program ends.
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+class QWidget;
+
+class CloseOnSignal : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Catches the signals for as long as the object lives; one object at a time.
+    explicit CloseOnSignal(QWidget *window);
+    ~CloseOnSignal() override;
+
+private:
+    void received();
+
+    QWidget *m_window;
+    QSocketNotifier *m_notifier = nullptr;
+};
