@@ -37,7 +37,8 @@ close_tamberlink() {
     wmctrl -c Tamberlink
     wait_for 30 bash -c "! kill -0 $tamberlink_pid 2>/dev/null" || fail "Tamberlink did not end"
 }
-geometry() { xdotool getwindowgeometry "$win" | tr -s ' \n' ' '; }
+# Position and size, without the window's id (a restarted program's window may get another).
+geometry() { xdotool getwindowgeometry "$win" | tail -n +2 | tr -s ' \n' ' '; }
 maximized() { xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
 key() { sed -n "s/^$1=//p" "$ini" | tr -d '\r'; }
 
@@ -62,7 +63,7 @@ close_tamberlink
 start_tamberlink
 wait_for 10 maximized || fail "the maximized window came back not maximized"
 wmctrl -r Tamberlink -b remove,maximized_vert,maximized_horz
-wait_for 10 bash -c "[[ \"\$(xdotool getwindowgeometry $win | tr -s ' \n' ' ')\" == \"$before\" ]]" \
+wait_for 10 bash -c "[[ \"\$(xdotool getwindowgeometry $win | tail -n +2 | tr -s ' \n' ' ')\" == \"$before\" ]]" \
     || fail "un-maximized to '$(geometry)', not '$before'"
 close_tamberlink
 
