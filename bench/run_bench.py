@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Tamberlink at 100,000 and 200,000 entries, each figure a ratio or a per-entry cost against
-the file system's own tools measured in the same run (the machine is shared and noisy)."""
+the file system's own tools measured in the same run (the machine is shared and noisy).
+
+With --million, instead: the drop and the start-up at 500,000 and 1,000,000 entries, how their
+time grows and the memory per entry at 1,000,000 (about 1.5 GB of disk for the two trees, which
+are removed again)."""
 
 import os
 import re
@@ -13,6 +17,7 @@ import tempfile
 import time
 
 BENCH = sys.argv[1]
+OPTIONS = sys.argv[2:]
 RENAME_REFERENCE = os.path.join(os.path.dirname(BENCH), "rename_reference")
 REPEAT = 3
 RENAME_FILES = 10000
@@ -130,32 +135,140 @@ def rename_figures(work):
     return dict(rename=min(runs, key=lambda r: r["rename_ns"]), reference_ns=min(reference))
 
 
+def baseline(work):
+    """Start-up time and peak memory of the window over an empty program folder."""
+    empty_dir = os.path.join(work, "empty")
+    os.mkdir(empty_dir)
+    base_startup = best_of(lambda: run_driver("startup", empty_dir)["startup_ns"])
+    base_peak = run_driver("startup", empty_dir)["peak_kb"]
+    return base_startup, base_peak
+
+
+def intake_and_startup(work, scale):
+    """The drop of a tree of about 100,000 x scale entries and the start-up over a list file of
+    its paths, with find and sort over the same tree and paths. The tree stays for the caller."""
+    tree = os.path.join(work, "tree%d" % scale)
+    make_tree(tree, scale)
+    paths = list_paths(tree)
+    timed(["find", tree])  # warm the cache
+    find_ns = best_of(lambda: timed(["find", tree]))
+    intake = min((run_driver("intake", tree) for _ in range(REPEAT)), key=lambda r: r["intake_ns"])
+    program = os.path.join(work, "program%d" % scale)
+    os.mkdir(program)
+    write_list_file(os.path.join(program, "Tamberlink.dat"), paths)
+    text = os.path.join(work, "paths%d.txt" % scale)
+    with open(text, "w") as f:
+        f.write("\n".join(paths) + "\n")
+    sort_ns = best_of(lambda: timed(["sort", "-o", os.devnull, text], env={**os.environ, "LC_ALL": "C"}))
+    startup = min((run_driver("startup", program) for _ in range(REPEAT)), key=lambda r: r["startup_ns"])
+    avg_path = sum(len(p.encode()) for p in paths) / len(paths)
+    return dict(tree=tree, program=program, text=text, n=len(paths), find_ns=find_ns, intake=intake,
+                sort_ns=sort_ns, startup=startup, avg_path=avg_path)
+
+
+def print_table(rows):
+    width = max(len(r[0]) for r in rows)
+    print("%-*s  %10s  %-24s %s" % (width, "measure", "value", "target", ""))
+    for name, value, target, verdict in rows:
+        print("%-*s  %10s  %-24s %s" % (width, name, value, target, verdict if target != "-" else ""))
+
+
+def million():
+    """The drop and the start-up at 500,000 and 1,000,000 entries: their growth and the memory
+    per entry at 1,000,000. Both trees are made first and the runs alternate between them, so
+    that a change in the machine's load falls on both sizes alike; the CPU time of the same runs
+    shows the growth without the waits for other processes."""
+    started = time.monotonic()
+    work = tempfile.mkdtemp(prefix="tamberlink-bench-")
+    rows = []
+    sizes = {}
+    try:
+        # The two trees take about 1.5 GB (folders of one block each) and 1,500,000 inodes; their
+        # list files and paths about 200 MB.
+        disk = os.statvfs(work)
+        if disk.f_bavail * disk.f_frsize < 4 << 30 or disk.f_favail < 2000000:
+            sys.exit("run_bench.py --million: %s needs 4 GB and 2,000,000 inodes free" % work)
+        base_startup, base_peak = baseline(work)
+        base_cpu = min(run_driver("startup", os.path.join(work, "empty"))["startup_cpu_ns"] for _ in range(REPEAT))
+        for scale in (5, 10):
+            tree = os.path.join(work, "tree%d" % scale)
+            make_tree(tree, scale)
+            paths = list_paths(tree)
+            program = os.path.join(work, "program%d" % scale)
+            os.mkdir(program)
+            write_list_file(os.path.join(program, "Tamberlink.dat"), paths)
+            sizes[scale] = dict(tree=tree, program=program, n=len(paths),
+                                avg_path=sum(len(p.encode()) for p in paths) / len(paths),
+                                intake=[], startup=[])
+            del paths
+        made = time.monotonic()
+        for scale in (5, 10):
+            timed(["find", sizes[scale]["tree"]])  # warm the cache
+        for _ in range(REPEAT):
+            for scale in (5, 10):
+                f = sizes[scale]
+                f["intake"].append(run_driver("intake", f["tree"]))
+                f["startup"].append(run_driver("startup", f["program"]))
+        sizes[10]["find_ns"] = best_of(lambda: timed(["find", sizes[10]["tree"]]))
+        measured = time.monotonic()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    removed = time.monotonic()
+
+    def row(name, value, target, ok):
+        rows.append((name, value, target, "met" if ok else "MISSED"))
+
+    half, one = sizes[5], sizes[10]
+    for f in (half, one):
+        f["intake_ns"] = min(r["intake_ns"] for r in f["intake"])
+        f["intake_cpu_ns"] = min(r["intake_cpu_ns"] for r in f["intake"])
+        f["startup_ns"] = min(r["startup_ns"] for r in f["startup"]) - base_startup
+        f["startup_cpu_ns"] = min(r["startup_cpu_ns"] for r in f["startup"]) - base_cpu
+    # Growths per exactly twice the entries (the trees hold about 500,000 and 1,000,000).
+    to_double = half["n"] / one["n"] * 2
+    for label, f in (("500k", half), ("1M", one)):
+        row("intake %s: us per entry" % label, "%.2f" % (f["intake_ns"] / f["n"] / 1000), "-", True)
+    ratio = one["intake_ns"] / one["find_ns"]
+    row("intake 1M: time / find", "%.1f" % ratio, "<= 10", ratio <= 10)
+    growth = one["intake_ns"] / half["intake_ns"] * to_double
+    row("intake: 1M time / 500k time", "%.2f" % growth, "<= 2.3", growth <= 2.3)
+    growth = one["intake_cpu_ns"] / half["intake_cpu_ns"] * to_double
+    row("intake: 1M CPU time / 500k CPU time", "%.2f" % growth, "-", True)
+    for label, f in (("500k", half), ("1M", one)):
+        row("start-up %s: extra us per row" % label, "%.2f" % (f["startup_ns"] / f["n"] / 1000), "-", True)
+    growth = one["startup_ns"] / half["startup_ns"] * to_double
+    row("start-up: 1M extra / 500k extra", "%.2f" % growth, "<= 2.3", growth <= 2.3)
+    growth = one["startup_cpu_ns"] / half["startup_cpu_ns"] * to_double
+    row("start-up: 1M extra CPU / 500k extra CPU", "%.2f" % growth, "-", True)
+    for label, f in (("500k", half), ("1M", one)):
+        for name, peak in (("intake", max(r["peak_kb"] - r["peak_before_kb"] for r in f["intake"])),
+                           ("start-up", max(r["peak_kb"] for r in f["startup"]) - base_peak)):
+            per_entry = peak * 1024 / f["n"]
+            limit = 2 * f["avg_path"] + 100
+            if f is one:
+                row("memory %s 1M: bytes per entry" % name, "%.0f" % per_entry,
+                    "<= %.0f (path %.0f B)" % (limit, f["avg_path"]), per_entry <= limit)
+            else:
+                row("memory %s 500k: bytes per entry" % name, "%.0f" % per_entry, "-", True)
+    print_table(rows)
+    print("entries: %d and %d; %.0f s in all: trees made in %.0f s, measured in %.0f s, removed in %.0f s"
+          % (half["n"], one["n"], removed - started, made - started, measured - made, removed - measured))
+
+
 def main():
+    if OPTIONS == ["--million"]:
+        million()
+        return
+    if OPTIONS:
+        sys.exit("usage: run_bench.py <tamberlink_bench> [--million]")
     work = tempfile.mkdtemp(prefix="tamberlink-bench-")
     rows = []
     figures = {}
     try:
-        empty_dir = os.path.join(work, "empty")
-        os.mkdir(empty_dir)
-        base_startup = best_of(lambda: run_driver("startup", empty_dir)["startup_ns"])
-        base_peak = run_driver("startup", empty_dir)["peak_kb"]
+        base_startup, base_peak = baseline(work)
         for scale in (1, 2):
-            tree = os.path.join(work, "tree%d" % scale)
-            make_tree(tree, scale)
-            paths = list_paths(tree)
-            n = len(paths)
-            timed(["find", tree])  # warm the cache
-            find_ns = best_of(lambda: timed(["find", tree]))
-            intake = min((run_driver("intake", tree) for _ in range(REPEAT)), key=lambda r: r["intake_ns"])
-            # Start-up over a list file of the same paths.
-            program = os.path.join(work, "program%d" % scale)
-            os.mkdir(program)
-            write_list_file(os.path.join(program, "Tamberlink.dat"), paths)
-            text = os.path.join(work, "paths%d.txt" % scale)
-            with open(text, "w") as f:
-                f.write("\n".join(paths) + "\n")
-            sort_ns = best_of(lambda: timed(["sort", "-o", os.devnull, text], env={**os.environ, "LC_ALL": "C"}))
-            startup = min((run_driver("startup", program) for _ in range(REPEAT)), key=lambda r: r["startup_ns"])
+            figures[scale] = f = intake_and_startup(work, scale)
+            tree, program, text = f["tree"], f["program"], f["text"]
             # Tree click: the root, and the folder holding about half the rows.
             half = os.path.join(tree, "half")
             click = run_driver("click", program, half)
@@ -185,11 +298,8 @@ def main():
                 dragout = min((run_driver("dragout", program) for _ in range(REPEAT)),
                               key=lambda r: r["dragout_ns"])
                 stat_ns = best_of(lambda: timed(["xargs", "-d", "\n", "-a", text, "stat", "-c", "%i"]))
-            avg_path = sum(len(p.encode()) for p in paths) / n
-            figures[scale] = dict(n=n, find_ns=find_ns, intake=intake, sort_ns=sort_ns, startup=startup,
-                                  click=click, grep_root_ns=grep_root_ns, grep_half_ns=grep_half_ns,
-                                  dragout=dragout, stat_ns=stat_ns, exported=exported, cp_ns=cp_ns,
-                                  avg_path=avg_path)
+            f.update(click=click, grep_root_ns=grep_root_ns, grep_half_ns=grep_half_ns, dragout=dragout,
+                     stat_ns=stat_ns, exported=exported, cp_ns=cp_ns)
             shutil.rmtree(tree)
         renamed = rename_figures(work)
 
@@ -251,10 +361,7 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    width = max(len(r[0]) for r in rows)
-    print("%-*s  %10s  %-24s %s" % (width, "measure", "value", "target", ""))
-    for name, value, target, verdict in rows:
-        print("%-*s  %10s  %-24s %s" % (width, name, value, target, verdict if target != "-" else ""))
+    print_table(rows)
 
 
 if __name__ == "__main__":

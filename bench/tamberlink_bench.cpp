@@ -13,6 +13,15 @@
 //                                                  (the export's work, without its dialog)
 //   tamberlink_bench rename <program-dir> <list>   after start-up, Rename with the open dialog
 //                                                  answering <list>; only RenameClick is timed
+//   tamberlink_bench save <program-dir> <paths>    fill the list table with the paths of a text
+//                                                  file (one per line, Attributes 32), print
+//                                                  "ready", wait for a line on stdin (or its
+//                                                  end) and save the table as the folder's
+//                                                  list file, the code of every drop's save
+//   tamberlink_bench load <program-dir>            read the folder's list file with the
+//                                                  program's loader and print its row count and
+//                                                  the SHA-256 of its rows, each row as
+//                                                  "<FileName>\t<Attributes>\n"
 #include "Dialogs.h"
 #include "Guard.h"
 #include "TStatusBar.h"
@@ -20,12 +29,16 @@
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
 #include "grid/GridDataController.h"
+#include "list/AnsiText.h"
+#include "list/ListRow.h"
 #include "list/TdxMemData.h"
 #include "ops/ExportList.h"
+#include "platform/AppError.h"
 #include "uMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,6 +49,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
 namespace {
@@ -89,6 +103,15 @@ long peakKb()
     return -1;
 }
 
+// CPU time of the process so far (every thread, user and system), in nanoseconds: unlike the
+// wall clock, it does not count the time other processes of a busy machine take.
+qint64 cpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 void print(const char *key, qint64 value)
 {
     std::printf("%s %lld\n", key, static_cast<long long>(value));
@@ -110,8 +133,10 @@ int intake(const QString &folder)
     DropHandle handle({folder});
     QElapsedTimer timer;
     timer.start();
+    const qint64 cpuBefore = cpuNs();
     form.WMDropFiles(handle);
     print("intake_ns", timer.nsecsElapsed());
+    print("intake_cpu_ns", cpuNs() - cpuBefore);
     print("entries", form.table()->recordCount());
     print("peak_kb", peakKb());
     return 0;
@@ -122,6 +147,7 @@ int startup(const QString &programDir)
     TForm1 form(environmentFor(programDir));
     showAndSettle(form);
     print("startup_ns", sinceStart.nsecsElapsed());
+    print("startup_cpu_ns", cpuNs());
     print("rows", form.table()->recordCount());
     print("peak_kb", peakKb());
     return 0;
@@ -250,6 +276,72 @@ int renameFiles(const QString &programDir, const QString &list)
     return errors > 0 ? 1 : 0;
 }
 
+QString listFileIn(const QString &programDir)
+{
+    return QDir(programDir).filePath(QStringLiteral("Tamberlink.dat"));
+}
+
+int saveList(const QString &programDir, const QString &pathsFile)
+{
+    QFile paths(pathsFile);
+    if (!paths.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(pathsFile));
+        return 1;
+    }
+    TdxMemData table;
+    table.beginLoad();
+    for (const QByteArray &line : paths.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        ListRow *row = table.appendLoaded();
+        row->fileName = AnsiText::toStored(QString::fromUtf8(line));
+        row->hasFileName = true;
+        row->attributes = 32;
+        row->hasAttributes = true;
+    }
+    table.endLoad();
+    print("rows", table.recordCount());
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char go[16];
+    if (!std::fgets(go, sizeof go, stdin) && std::ferror(stdin))
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        table.SaveToBinaryFile(listFileIn(programDir));
+    } catch (const AppError &error) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(error.message()));
+        return 1;
+    }
+    print("save_ns", timer.nsecsElapsed());
+    std::fflush(stdout);
+    return 0;
+}
+
+int loadList(const QString &programDir)
+{
+    TdxMemData table;
+    try {
+        table.LoadFromBinaryFile(listFileIn(programDir));
+    } catch (const AppError &error) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(error.message()));
+        return 1;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    table.rows().forEach([&hash](const ListRow *row) {
+        if (row->hasFileName)
+            hash.addData(row->fileName);
+        hash.addData("\t");
+        if (row->hasAttributes)
+            hash.addData(QByteArray::number(row->attributes));
+        hash.addData("\n");
+    });
+    print("rows", table.recordCount());
+    std::printf("sha256 %s\n", hash.result().toHex().constData());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -270,9 +362,14 @@ int main(int argc, char *argv[])
         return exportRows(args[2], args[3]);
     if (args.size() == 4 && args[1] == QLatin1String("rename"))
         return renameFiles(args[2], args[3]);
+    if (args.size() == 4 && args[1] == QLatin1String("save"))
+        return saveList(args[2], args[3]);
+    if (args.size() == 3 && args[1] == QLatin1String("load"))
+        return loadList(args[2]);
     std::fprintf(stderr,
                  "usage: tamberlink_bench intake <folder> | startup <program-dir> | click "
                  "<program-dir> <folder> | dragout <program-dir> | export <program-dir> <file> | "
-                 "rename <program-dir> <rename-list>\n");
+                 "rename <program-dir> <rename-list> | save <program-dir> <paths-file> | load "
+                 "<program-dir>\n");
     return 2;
 }
