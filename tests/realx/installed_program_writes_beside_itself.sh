@@ -12,9 +12,7 @@ for tool in openbox wmctrl cmake; do
 done
 source "$(dirname -- "${BASH_SOURCE[0]}")/xserver.sh"
 
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 30 wmctrl -m || fail "openbox did not start: $(cat "$work/openbox.log")"
+start_window_manager
 
 cmake --install "$build" --prefix "$work/my prefix" >"$work/install.log" \
     || fail "cmake --install failed: $(cat "$work/install.log")"

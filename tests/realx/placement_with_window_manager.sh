@@ -13,10 +13,7 @@ for tool in openbox wmctrl xprop; do
 done
 source "$(dirname -- "${BASH_SOURCE[0]}")/xserver.sh"
 
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-# Managing windows once it answers as a window manager by name.
-wait_for 30 wmctrl -m || { echo "openbox did not start"; cat "$work/openbox.log"; exit 1; }
+start_window_manager
 sleep 1
 
 mkdir -p "$work/app"

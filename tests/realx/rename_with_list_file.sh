@@ -28,18 +28,7 @@ rows=("$work/src/alpha.txt" "$work/src/beta.txt" "$work/src/album" "$work/src/ga
 
 # The list file: a header with the FileName and Attributes fields, then one record a row, in
 # the order the rows load.
-python3 - "$work/app/Tamberlink.dat" "${rows[@]}" <<'EOF'
-import os, struct, sys
-out = bytearray(b"Ver" + struct.pack("<d", 1.91) + struct.pack("<i", 2))
-out += struct.pack("<ihh", 1024, 1, 9) + b"FileName\0"
-out += struct.pack("<ihh", 4, 3, 11) + b"Attributes\0"
-for path in sys.argv[2:]:
-    name = path.encode()
-    attributes = 16 if os.path.isdir(path) else 32
-    out += b"\x01" + struct.pack("<i", len(name)) + name + b"\x01" + struct.pack("<i", attributes)
-with open(sys.argv[1], "wb") as f:
-    f.write(out)
-EOF
+python3 "$(dirname -- "${BASH_SOURCE[0]}")/write_list_file.py" "$work/app/Tamberlink.dat" "${rows[@]}"
 
 # The window is 595x336 at 0,0 (there is no window manager); the tool panel's buttons are
 # 80 pixels wide from x = 3, 6 apart: Clear, Export, Rename.

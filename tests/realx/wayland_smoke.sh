@@ -24,15 +24,7 @@ cleanup() {
 }
 trap 'cleanup' EXIT
 
-# Waits until the command succeeds, polling every 0.2 s, for at most $1 seconds.
-wait_for() {
-    local limit=$1; shift
-    local deadline=$((SECONDS + limit))
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.2
-    done
-}
+source "$(dirname -- "${BASH_SOURCE[0]}")/wait.sh"
 fail() {
     echo "FAIL: $*"
     echo "--- Tamberlink's output"; cat "$work/tamberlink.log" 2>/dev/null || true
@@ -69,19 +61,8 @@ fi
 mkdir -p "$work/app" "$work/files/photos"
 cp "$program" "$work/app/Tamberlink"
 for name in alpha beta gamma; do printf '%s\n' "$name" >"$work/files/$name.txt"; done
-python3 - "$work/app/Tamberlink.dat" "$work/files/alpha.txt" "$work/files/beta.txt" \
-    "$work/files/photos" "$work/files/gamma.txt" <<'EOF'
-import os, struct, sys
-out = bytearray(b"Ver" + struct.pack("<d", 1.91) + struct.pack("<i", 2))
-out += struct.pack("<ihh", 1024, 1, 9) + b"FileName\0"
-out += struct.pack("<ihh", 4, 3, 11) + b"Attributes\0"
-for path in sys.argv[2:]:
-    name = path.encode()
-    attributes = 16 if os.path.isdir(path) else 32
-    out += b"\x01" + struct.pack("<i", len(name)) + name + b"\x01" + struct.pack("<i", attributes)
-with open(sys.argv[1], "wb") as f:
-    f.write(out)
-EOF
+python3 "$(dirname -- "${BASH_SOURCE[0]}")/write_list_file.py" "$work/app/Tamberlink.dat" \
+    "$work/files/alpha.txt" "$work/files/beta.txt" "$work/files/photos" "$work/files/gamma.txt"
 printf '[WinPos]\r\nLeft=40\r\nTop=60\r\nWidth=700\r\nHeight=420\r\nState=0\r\n' >"$work/app/Tamberlink.ini"
 
 QT_QPA_PLATFORM=wayland QT_LOGGING_RULES='qt.qpa.wayland=true' \

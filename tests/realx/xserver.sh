@@ -16,15 +16,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits until the command succeeds, polling every 0.2 s, for at most $1 seconds.
-wait_for() {
-    local limit=$1; shift
-    local deadline=$((SECONDS + limit))
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.2
-    done
-}
+source "$(dirname -- "${BASH_SOURCE[0]}")/wait.sh"
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
@@ -47,6 +39,14 @@ fail() {
         import -window root "$TAMBERLINK_SCREENSHOT" || true
     fi
     exit 1
+}
+
+# Starts openbox and waits until it answers as a window manager by name: right after
+# _NET_SUPPORTING_WM_CHECK appears it sometimes never maps a window.
+start_window_manager() {
+    openbox >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for 30 wmctrl -m || fail "openbox did not start: $(cat "$work/openbox.log")"
 }
 
 # A drag with the left button from one point to another, in steps as a user moves; halfway
