@@ -3,7 +3,6 @@
 #include "list/AnsiText.h"
 #include "list/ListFileFormat.h"
 #include "platform/AppError.h"
-#include "platform/FileSystem.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemText.h"
 
@@ -302,16 +301,10 @@ void TdxMemData::SaveToBinaryFile(const QString &path) const
 {
     if (!active())
         return;
-    if (QFileInfo(path).isDir())
-        throw AppError::cannotCreateFile(path, SystemText::forError(EISDIR));
-    // The file is replaced by a new one, which the folder's rights alone would allow; a
-    // read-only list file (its owner may not write it) refuses the save for every user.
-    if (FileSystem::isReadOnlyFile(path))
-        throw AppError::cannotCreateFile(path, SystemText::forError(EACCES));
-
     // Written beside the list file and renamed over it only when complete, so a failure never
     // leaves a half-written list; in a folder that takes no new file, the file itself is
-    // written. A replaced file keeps its mode, owner and group.
+    // written. A replaced file keeps its mode, owner and group; a read-only list file (its
+    // owner may not write it) refuses the save for every user.
     SafeFile file(path);
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))

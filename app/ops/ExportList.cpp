@@ -3,15 +3,12 @@
 #include "list/ListRow.h"
 #include "list/TdxMemData.h"
 #include "platform/AppError.h"
-#include "platform/FileSystem.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemText.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-#include <cerrno>
 
 QString ExportList::DefaultExportDir(const QString &programDir)
 {
@@ -50,10 +47,6 @@ void ExportList::writeFile(const QString &path, TdxMemData &table)
     if (!table.active())
         table.throwClosed();
     const QString shown = QDir::toNativeSeparators(path);
-    if (QFileInfo(path).isDir())
-        throw AppError::cannotCreateFile(shown, SystemText::forError(EISDIR));
-    if (FileSystem::isReadOnlyFile(path))
-        throw AppError::cannotCreateFile(shown, SystemText::forError(EACCES));
     SafeFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw AppError::cannotCreateFile(shown, SystemText::forError(file.systemError()));

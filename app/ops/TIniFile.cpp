@@ -1,7 +1,6 @@
 #include "ops/TIniFile.h"
 
 #include "platform/AppError.h"
-#include "platform/FileSystem.h"
 #include "platform/SafeFile.h"
 
 #include <QDir>
@@ -182,9 +181,6 @@ qint32 TIniFile::ReadInteger(const QString &section, const QString &key, qint32 
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    if (FileSystem::isReadOnlyFile(m_fileName))
-        unableToWrite(m_fileName);
-
     QList<Line> lines = splitLines(readAll(m_fileName));
     // A line break in the value would end the line and start another.
     qsizetype breakAt = value.indexOf(QLatin1Char('\n'));

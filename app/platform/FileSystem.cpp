@@ -3,7 +3,6 @@
 #include "platform/PathText.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringView>
 
 #ifdef Q_OS_WIN
@@ -352,12 +351,6 @@ bool raiseOpenFileLimit()
     limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? rlim_t(1) << 20 : limit.rlim_max;
     return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
 #endif
-}
-
-bool isReadOnlyFile(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
 }
 
 bool isFolderForIntake(const QString &path)

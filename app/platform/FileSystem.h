@@ -31,11 +31,6 @@ quint32 GetFileAttributesW(const QString &path, int *error = nullptr);
 // I/O error, a loop of links on the way) leaves open that a folder stands there.
 bool isNotFoundFailure(int error);
 
-// Whether a file that exists at path is read-only: its owner may not write it. This is the rule
-// for every user, root included, also where a file is replaced by writing a new one beside it
-// and renaming it over, which the folder's rights alone would allow.
-bool isReadOnlyFile(const QString &path);
-
 // Whether the drop intake lists the path as a folder: a link counts only when its target is a
 // folder that can be opened; a path whose attributes cannot be read counts unless the failure
 // is of the "not found" kind (listing it then decides).

@@ -77,6 +77,15 @@ bool SafeFile::open(OpenMode mode)
     m_direct = false;
     if ((mode & ReadWrite) != WriteOnly || m_target.contains('\0'))
         return fail(EINVAL);
+    struct stat existing;
+    if (::stat(m_target.constData(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return fail(EISDIR);
+        // The rename would replace the file whatever its own rights; a file whose owner may
+        // not write it is read-only for every user, root included.
+        if (!(existing.st_mode & S_IWUSR))
+            return fail(EACCES);
+    }
     removeLeftovers();
     if (!openTemporary()) {
         const int error = m_error;

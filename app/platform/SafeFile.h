@@ -6,7 +6,8 @@
 // to disk before the rename, so that a crash or a power cut cannot leave it empty either; a new
 // file is not synced, as cp does not, because there is nothing older to lose. A replaced file
 // keeps its mode, and its owner and group where the process may set them. A link is written
-// through: its target is replaced, not the link.
+// through: its target is replaced, not the link. A folder (EISDIR) and a file whose owner may
+// not write it (EACCES, also for root) are refused.
 //
 // Temporary files that a killed writer left beside the file (unlocked, since a lock ends with
 // its process) are removed when the next write of the same file opens.
