@@ -1,5 +1,7 @@
 #include "platform/FileMove.h"
 
+#include "platform/Descriptors.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -53,24 +55,15 @@ int copyFile(const QByteArray &from, const QByteArray &to)
             error = got < 0 ? errno : 0;
             break;
         }
-        for (ssize_t done = 0; done < got && !error;) {
-            const ssize_t put = ::write(target, buffer.data() + done, size_t(got - done));
-            if (put >= 0)
-                done += put;
-            else if (errno != EINTR)
-                error = errno;
-        }
+        error = Descriptors::writeAll(target, buffer.data(), std::size_t(got));
         if (error)
             break;
     }
     ::close(source);
     if (!error) {
-        // The owner only where the process may give files away; the mode after it, since a
-        // change of owner clears the set-user-ID bits.
-        [[maybe_unused]] const int given = ::fchown(target, status.st_uid, status.st_gid);
         const struct timespec times[2] = {status.st_atim, status.st_mtim};
-        if (::fchmod(target, status.st_mode & 07777) != 0 || ::futimens(target, times) != 0
-            || ::fsync(target) != 0)
+        error = Descriptors::takeOwnerAndMode(target, status);
+        if (!error && (::futimens(target, times) != 0 || ::fsync(target) != 0))
             error = errno;
     }
     const int closed = closeChecked(target);

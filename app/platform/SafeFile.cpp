@@ -1,5 +1,7 @@
 #include "platform/SafeFile.h"
 
+#include "platform/Descriptors.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -124,12 +126,9 @@ bool SafeFile::openTemporary()
     }
     struct stat existing;
     if (::stat(m_target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        // Only root may give a file away, and a group only to one of the user's own: where
-        // that is refused the file gets the user's ownership, as any new file would.
-        [[maybe_unused]] const int given = ::fchown(m_fd, existing.st_uid, existing.st_gid);
-        // The mode after the owner, since a change of owner clears the set-user-ID bits.
-        if (::fchmod(m_fd, existing.st_mode & 07777) != 0) {
-            m_error = errno;
+        // Where the owner cannot be kept the file gets the user's, as any new file would.
+        m_error = Descriptors::takeOwnerAndMode(m_fd, existing);
+        if (m_error) {
             discard();
             return false;
         }
@@ -185,19 +184,12 @@ qint64 SafeFile::writeData(const char *data, qint64 size)
         fail(EBADF);
         return -1;
     }
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t written = ::write(m_fd, data + done, size_t(size - done));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            // The file stays open: the owner gives the write up by close() or destruction.
-            m_error = errno;
-            return -1;
-        }
-        done += written;
+    // On failure the file stays open: the owner gives the write up by close() or destruction.
+    if (const int error = Descriptors::writeAll(m_fd, data, std::size_t(size))) {
+        m_error = error;
+        return -1;
     }
-    return done;
+    return size;
 }
 
 bool SafeFile::finishWrite()
