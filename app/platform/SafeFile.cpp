@@ -111,11 +111,18 @@ bool SafeFile::openTemporary()
             m_error = errno;
             return false;
         }
-        // Locked while it is written: a file found unlocked was left by a writer that died. If
-        // a cleaner took it between the two calls, the name is gone; take another.
+        // Locked until it is renamed or removed: a file found unlocked was left by a writer
+        // that died. The lock is taken on a descriptor of its own, which stays open after the
+        // written one is closed (closing a descriptor drops the locks of its open file). If a
+        // cleaner took the file between the calls, the name is gone; take another.
+        m_lockFd = ::open(m_temporary.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         struct stat own;
-        if (::flock(m_fd, LOCK_EX) == 0 && ::fstat(m_fd, &own) == 0 && own.st_nlink > 0)
+        if (m_lockFd >= 0 && ::flock(m_lockFd, LOCK_EX) == 0 && ::fstat(m_lockFd, &own) == 0
+            && own.st_nlink > 0)
             break;
+        if (m_lockFd >= 0)
+            ::close(m_lockFd);
+        m_lockFd = -1;
         ::close(m_fd);
         m_fd = -1;
         m_temporary.clear();
@@ -218,6 +225,7 @@ bool SafeFile::commit()
         return fail(errno);
     m_temporary.clear();
     m_finished = false;
+    unlock();
     QIODevice::close();
     return true;
 }
@@ -234,6 +242,13 @@ bool SafeFile::fail(int error)
     return false;
 }
 
+void SafeFile::unlock()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    m_lockFd = -1;
+}
+
 void SafeFile::discard()
 {
     if (m_fd >= 0)
@@ -243,6 +258,7 @@ void SafeFile::discard()
     if (!m_temporary.isEmpty())
         ::unlink(m_temporary.constData());
     m_temporary.clear();
+    unlock();
     if (isOpen())
         QIODevice::close();
 }

@@ -10,7 +10,8 @@
 // not write it (EACCES, also for root) are refused.
 //
 // Temporary files that a killed writer left beside the file (unlocked, since a lock ends with
-// its process) are removed when the next write of the same file opens.
+// its process) are removed when the next write of the same file opens. A temporary file stays
+// locked until it is renamed, also after its data is written and closed.
 #pragma once
 
 #include <QByteArray>
@@ -60,11 +61,13 @@ private:
     bool openTemporary();
     bool openDirect();
     void removeLeftovers() const;
+    void unlock();
     void discard();
 
     QByteArray m_target; // the file that is written, links resolved
     QByteArray m_temporary;
     int m_fd = -1;
+    int m_lockFd = -1; // holds the temporary file's lock until it is renamed or removed
     int m_error = 0;
     bool m_directWriteFallback = false;
     bool m_direct = false;

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void temporaryNames_data();
     void temporaryNames();
     void leftoversOfDeadWritersRemoved();
+    void writtenFileKeptUntilRenamed();
     void givenUpWriteLeavesTheFile();
     void directWriteWhereTheFolderTakesNoFile_data();
     void directWriteWhereTheFolderTakesNoFile();
@@ -98,6 +99,25 @@ void TestSafeFile::leftoversOfDeadWritersRemoved()
     expected.sort();
     QCOMPARE(entriesOf(dir.path()), expected);
     QCOMPARE(contentOf(path), QByteArray("new"));
+}
+
+void TestSafeFile::writtenFileKeptUntilRenamed()
+{
+    // A second writer of the same file (another running copy) cleans up while the first has
+    // written and closed its temporary file but not yet renamed it: the file is still held.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.dat"_s);
+    writeContent(path, "old");
+    SafeFile first(path);
+    QVERIFY(first.open(QIODevice::WriteOnly));
+    QCOMPARE(first.write("first"), 5);
+    QVERIFY(first.finishWrite());
+
+    QVERIFY(save(path, "second"));
+    QCOMPARE(contentOf(path), QByteArray("second"));
+    QVERIFY(first.commit());
+    QCOMPARE(contentOf(path), QByteArray("first"));
+    QCOMPARE(entriesOf(dir.path()), QStringList {u"list.dat"_s});
 }
 
 void TestSafeFile::givenUpWriteLeavesTheFile()
