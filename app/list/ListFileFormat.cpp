@@ -131,23 +131,72 @@ std::optional<qint32> integerValue(qint16 type, QByteArrayView bytes)
     return qint32(value);
 }
 
-// Bounds-checked little-endian reading; every read either succeeds whole or takes nothing.
+// A read of the device failed.
+struct ReadFailure
+{ };
+
+// Bounds-checked little-endian reading over a window of the file's bytes; every read either
+// succeeds whole or takes nothing. Reading a device, the window holds a piece of the file, and
+// a read that runs out of bytes before the end of the file is marked short: the caller moves
+// the window on (refill) and reads again from where it began. Reading bytes in memory, the
+// window is all of them.
 class Reader
 {
 public:
     explicit Reader(QByteArrayView bytes)
         : m_bytes(bytes)
+        , m_atFileEnd(true)
+    { }
+
+    Reader(QIODevice &device, qsizetype pieceSize)
+        : m_device(&device)
+        , m_buffer(qMax<qsizetype>(pieceSize, 1), Qt::Uninitialized)
     { }
 
     qsizetype pos() const { return m_pos; }
     void seek(qsizetype pos) { m_pos = pos; }
-    bool atEnd() const { return m_pos >= m_bytes.size(); }
     qsizetype left() const { return m_bytes.size() - m_pos; }
+    // Whether the last failed read ran into the end of the window before the end of the file.
+    bool ranShort() const { return m_short && !m_atFileEnd; }
+    void clearShort() { m_short = false; }
+
+    // At the end of the file: the window's end, moving the window on first where it can.
+    bool atEnd()
+    {
+        while (left() == 0 && !m_atFileEnd)
+            refill(m_pos);
+        return left() == 0;
+    }
+
+    // Drops the bytes before keepFrom and reads more of the file behind the rest, growing the
+    // window when the rest fills half of it, so that a value of any length fits in the end and
+    // every byte is read again only a bounded number of times. Positions taken before move by
+    // keepFrom. Throws ReadFailure when the device fails.
+    void refill(qsizetype keepFrom)
+    {
+        Q_ASSERT(m_device && !m_atFileEnd);
+        // The window always starts at the buffer's start, which growing keeps.
+        const qsizetype kept = m_bytes.size() - keepFrom;
+        if (kept > m_buffer.size() / 2)
+            m_buffer.resize(m_buffer.size() * 2);
+        std::memmove(m_buffer.data(), m_buffer.constData() + keepFrom, size_t(kept));
+        const qint64 got = m_device->read(m_buffer.data() + kept, m_buffer.size() - kept);
+        if (got < 0)
+            throw ReadFailure();
+        m_atFileEnd = got == 0;
+        m_bytes = QByteArrayView(m_buffer.constData(), kept + qsizetype(got));
+        m_pos -= keepFrom;
+        m_short = false;
+    }
 
     bool take(qint64 count, QByteArrayView &out)
     {
-        if (count < 0 || count > left())
+        if (count < 0)
             return false;
+        if (count > left()) {
+            m_short = true;
+            return false;
+        }
         out = m_bytes.sliced(m_pos, qsizetype(count));
         m_pos += qsizetype(count);
         return true;
@@ -156,16 +205,22 @@ public:
     template<typename T>
     bool number(T &out)
     {
-        if (left() < qsizetype(sizeof(T)))
+        if (left() < qsizetype(sizeof(T))) {
+            m_short = true;
             return false;
+        }
         out = qFromLittleEndian<T>(m_bytes.data() + m_pos);
         m_pos += sizeof(T);
         return true;
     }
 
 private:
+    QIODevice *m_device = nullptr;
+    QByteArray m_buffer;
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
+    bool m_atFileEnd = false;
+    bool m_short = false;
 };
 
 // One record's values for the table, in the making.
@@ -180,15 +235,25 @@ struct RecordValues
 class Decoder
 {
 public:
-    Decoder(QByteArrayView bytes, TdxMemData &table)
-        : m_reader(bytes)
+    Decoder(Reader &reader, TdxMemData &table)
+        : m_reader(reader)
         , m_table(table)
     { }
 
     void run()
     {
-        if (!readHeader() || !readDescriptors())
-            return;
+        // The header and the descriptors are read from the first byte again, in a larger
+        // window, until they are read whole or the file ends.
+        for (;;) {
+            m_descriptors.clear();
+            m_reader.seek(0);
+            m_reader.clearShort();
+            if (readHeader() && readDescriptors())
+                break;
+            if (!m_reader.ranShort())
+                return;
+            m_reader.refill(0);
+        }
         readRows();
     }
 
@@ -261,9 +326,22 @@ private:
         while (!m_reader.atEnd()) {
             const qsizetype start = m_reader.pos();
             RecordValues values;
+            bool read = true;
+            m_reader.clearShort();
             for (const Descriptor &descriptor : std::as_const(m_descriptors)) {
-                if (!readValue(descriptor, values))
-                    return; // cut or unreadable: this record and everything after it is left out
+                if (!readValue(descriptor, values)) {
+                    read = false;
+                    break;
+                }
+            }
+            if (!read) {
+                // Cut by the end of the window: read the record again behind more of the file.
+                if (m_reader.ranShort()) {
+                    m_reader.seek(start);
+                    m_reader.refill(start);
+                    continue;
+                }
+                return; // cut or unreadable: this record and everything after it is left out
             }
             // Fields of size 0 without flags take no bytes; such records would never end.
             if (m_reader.pos() == start)
@@ -351,7 +429,7 @@ private:
         return m_reader.number(length) && m_reader.take(length, bytes);
     }
 
-    Reader m_reader;
+    Reader &m_reader;
     TdxMemData &m_table;
     Layout m_layout = Layout::NoSignature;
     QList<Descriptor> m_descriptors;
@@ -454,9 +532,10 @@ void ListFileFormat::writeTable(QIODevice &device, const TdxMemData &table)
 
 void ListFileFormat::decode(QByteArrayView bytes, TdxMemData &table)
 {
+    Reader reader(bytes);
     table.beginLoad();
     try {
-        Decoder(bytes, table).run();
+        Decoder(reader, table).run();
     } catch (...) {
         // The views were told a reset is coming; they must get it, with whatever was read.
         table.endLoad();
@@ -476,24 +555,25 @@ void ListFileFormat::write(QIODevice &device, QByteArrayView content)
     }
 }
 
-QByteArray ListFileFormat::readAll(QIODevice &device)
+void ListFileFormat::read(QIODevice &device, TdxMemData &table, qsizetype pieceSize)
 {
-    const qint64 expected =
-            device.isSequential() ? 0 : qMax<qint64>(0, device.size() - device.pos());
-    QByteArray data;
-    // One byte more than expected shows a file that grew meanwhile without a second read call.
-    data.resize(qsizetype(expected) + 1);
-    qsizetype got = 0;
-    for (;;) {
-        if (got == data.size())
-            data.resize(got + qMax<qsizetype>(got / 2, 64 * 1024));
-        const qint64 n = device.read(data.data() + got, data.size() - got);
-        if (n < 0)
-            throw AppError(QStringLiteral("Stream read error"));
-        if (n == 0)
-            break;
-        got += qsizetype(n);
+    Reader reader(device, pieceSize);
+    // The first piece before the table is touched: a file whose reads fail from the start
+    // changes nothing.
+    try {
+        reader.refill(0);
+    } catch (const ReadFailure &) {
+        throw AppError(QStringLiteral("Stream read error"));
     }
-    data.truncate(got);
-    return data;
+    table.beginLoad();
+    try {
+        Decoder(reader, table).run();
+    } catch (const ReadFailure &) {
+        table.abandonLoad();
+        throw AppError(QStringLiteral("Stream read error"));
+    } catch (...) {
+        table.endLoad();
+        throw;
+    }
+    table.endLoad();
 }

@@ -29,7 +29,10 @@ void writeTable(QIODevice &device, const TdxMemData &table);
 // less than all of it.
 void write(QIODevice &device, QByteArrayView content);
 
-// Reads the device to its end; throws AppError("Stream read error") when a read fails.
-QByteArray readAll(QIODevice &device);
+// As decode(), reading the device to its end in pieces of about pieceSize bytes (more where
+// one record takes more), so that memory holds the rows and one piece, not the whole file.
+// Throws AppError("Stream read error") when a read fails, the table then as it was before.
+constexpr qsizetype ReadPiece = 1 << 20;
+void read(QIODevice &device, TdxMemData &table, qsizetype pieceSize = ReadPiece);
 
 } // namespace ListFileFormat

@@ -270,7 +270,13 @@ QString TdxMemData::fileNameOfCurrent() const
 void TdxMemData::beginLoad()
 {
     Q_EMIT aboutToReset();
-    discardRows();
+    // Kept aside until the load ends; on a table of no rows (the one at start-up) that costs
+    // nothing.
+    m_beforeLoad.reset(new Content {std::move(m_pool), std::move(m_rows), m_state, m_current, m_bof,
+                                    m_eof, m_maxRecId, m_pendingInsert});
+    m_pool = RowPool();
+    m_rows = RowSequence();
+    m_pendingInsert = nullptr;
     m_state = State::Browse;
     m_maxRecId = 0;
     m_current = -1;
@@ -287,9 +293,29 @@ ListRow *TdxMemData::appendLoaded()
 
 void TdxMemData::endLoad()
 {
+    m_beforeLoad.reset();
     m_current = isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = isEmpty();
+    Q_EMIT reset();
+    Q_EMIT currentChanged();
+    Q_EMIT stateChanged();
+}
+
+void TdxMemData::abandonLoad()
+{
+    Q_ASSERT(m_beforeLoad);
+    discardRows();
+    Content &before = *m_beforeLoad;
+    m_pool = std::move(before.pool);
+    m_rows = std::move(before.rows);
+    m_state = before.state;
+    m_current = before.current;
+    m_bof = before.bof;
+    m_eof = before.eof;
+    m_maxRecId = before.maxRecId;
+    m_pendingInsert = before.pendingInsert;
+    m_beforeLoad.reset();
     Q_EMIT reset();
     Q_EMIT currentChanged();
     Q_EMIT stateChanged();
@@ -319,18 +345,15 @@ void TdxMemData::SaveToBinaryFile(const QString &path) const
 
 void TdxMemData::LoadFromBinaryFile(const QString &path)
 {
-    // The whole file is read before the table is touched, so a failing read keeps the table.
-    QByteArray content;
-    {
-        QFile file(path);
-        errno = 0;
-        if (!file.open(QIODevice::ReadOnly)) {
-            int openErrno = errno;
-            if (QFileInfo(path).isDir())
-                openErrno = EISDIR; // Qt refuses folders itself, without an error number
-            throw AppError::cannotOpenFile(path, SystemText::forFile(file, openErrno));
-        }
-        content = ListFileFormat::readAll(file);
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        int openErrno = errno;
+        if (QFileInfo(path).isDir())
+            openErrno = EISDIR; // Qt refuses folders itself, without an error number
+        throw AppError::cannotOpenFile(path, SystemText::forFile(file, openErrno));
     }
-    ListFileFormat::decode(content, *this);
+    // Read piece by piece, so that the file is never in memory beside its rows; a failing read
+    // keeps the table as it was.
+    ListFileFormat::read(file, *this);
 }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class TdxMemData : public QObject
@@ -77,10 +78,12 @@ public:
 
     // Loading in steps: beginLoad() empties and activates the table, appendLoaded() adds a row
     // at the end (RecId = rows so far + 1, the cursor untouched), endLoad() makes the first
-    // row current and lets the view show the table once.
+    // row current and lets the view show the table once. abandonLoad() instead puts back the
+    // table as it was before beginLoad(), rows, cursor and state, for a load that failed.
     void beginLoad();
     ListRow *appendLoaded();
     void endLoad();
+    void abandonLoad();
 
     // Thrown by operations on an inactive table.
     [[noreturn]] void throwClosed() const;
@@ -103,6 +106,19 @@ private:
     qint32 nextRecId(std::optional<qint32> proposed);
     void discardRows();
 
+    // Everything a load replaces; the table is one of these.
+    struct Content
+    {
+        RowPool pool; // owns every row
+        RowSequence rows;
+        State state = State::Inactive;
+        int current = -1;
+        bool bof = true;
+        bool eof = true;
+        qint32 maxRecId = 0;
+        ListRow *pendingInsert = nullptr;
+    };
+
     RowPool m_pool; // owns every row
     RowSequence m_rows;
     State m_state = State::Inactive;
@@ -111,4 +127,6 @@ private:
     bool m_eof = true;
     qint32 m_maxRecId = 0;
     ListRow *m_pendingInsert = nullptr;
+    // The table as it was before a load, until the load has ended.
+    std::unique_ptr<Content> m_beforeLoad;
 };

@@ -1,6 +1,7 @@
 // The list file's reader on any bytes: ListFileFormat::decode may refuse data only with
 // AppError("The data is incorrect"); whatever it reads must fit in the file (every record takes
-// at least one byte of it) and must come back unchanged through the writer and the reader.
+// at least one byte of it), must be what the reader of a device reads in pieces of any size,
+// and must come back unchanged through the writer and the reader.
 #include "FuzzCheck.h"
 
 #include "list/AnsiText.h"
@@ -8,6 +9,7 @@
 #include "list/TdxMemData.h"
 #include "platform/AppError.h"
 
+#include <QBuffer>
 #include <QHashFunctions>
 
 #include <cstddef>
@@ -21,16 +23,52 @@ bool sameValues(const ListRow *a, const ListRow *b)
             && a->hasAttributes == b->hasAttributes && a->attributes == b->attributes;
 }
 
+// The table the device reader makes of the bytes in pieces of the given size, and its error.
+QString readInPieces(QByteArrayView bytes, qsizetype pieceSize, TdxMemData &table)
+{
+    QBuffer device;
+    device.setData(bytes.toByteArray());
+    device.open(QIODevice::ReadOnly);
+    try {
+        ListFileFormat::read(device, table, pieceSize);
+    } catch (const AppError &error) {
+        return error.message();
+    }
+    return QString();
+}
+
+bool sameTables(const TdxMemData &a, const TdxMemData &b)
+{
+    if (a.recordCount() != b.recordCount() || a.active() != b.active())
+        return false;
+    for (int i = 0; i < a.recordCount(); ++i) {
+        if (a.rowAt(i)->recId != b.rowAt(i)->recId || !sameValues(a.rowAt(i), b.rowAt(i)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     TdxMemData table;
+    QString error;
     try {
         ListFileFormat::decode(bytes, table);
-    } catch (const AppError &error) {
-        FUZZ_CHECK(error.message() == QStringLiteral("The data is incorrect"));
+    } catch (const AppError &e) {
+        error = e.message();
+    }
+
+    // The piece size from the last byte: from a byte at a time to more than any input.
+    const qsizetype pieceSize = size == 0 ? 1 : qsizetype(1) << (data[size - 1] % 16);
+    TdxMemData pieces;
+    FUZZ_CHECK(readInPieces(bytes, pieceSize, pieces) == error);
+    FUZZ_CHECK(sameTables(pieces, table));
+
+    if (!error.isEmpty()) {
+        FUZZ_CHECK(error == QStringLiteral("The data is incorrect"));
         FUZZ_CHECK(table.active() && table.isEmpty());
         return 0;
     }

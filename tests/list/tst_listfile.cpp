@@ -936,12 +936,7 @@ void TestListFile::randomInputIsSurvived()
 
     auto check = [](const QByteArray &file, const char *what, quint32 seed, int round) {
         TdxMemData table;
-        QString error;
-        try {
-            ListFileFormat::decode(file, table);
-        } catch (const AppError &e) {
-            error = e.message();
-        }
+        const QString error = errorOf([&] { ListFileFormat::decode(file, table); });
         const QByteArray where = QByteArray(what) + " seed " + QByteArray::number(seed) + " round "
                 + QByteArray::number(round);
         QVERIFY2(error.isEmpty() || error == QStringLiteral("The data is incorrect"),
@@ -949,6 +944,17 @@ void TestListFile::randomInputIsSurvived()
         QVERIFY2(table.active(), where.constData());
         // Every record takes at least one byte of the file.
         QVERIFY2(table.recordCount() <= file.size(), where.constData());
+
+        // Read from a device in pieces of any size, the same file gives the same table.
+        for (const qsizetype piece : {1, 5, 64}) {
+            QBuffer device;
+            device.setData(file);
+            QVERIFY(device.open(QIODevice::ReadOnly));
+            TdxMemData pieces;
+            QCOMPARE(errorOf([&] { ListFileFormat::read(device, pieces, piece); }), error);
+            QVERIFY2(describe(pieces) == describe(table),
+                     (where + " in pieces of " + QByteArray::number(piece)).constData());
+        }
     };
 
     for (quint32 seed : {1u, 2u, 3u, 20240611u}) {
@@ -1051,14 +1057,69 @@ protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *, qint64) override { return -1; }
 };
+
+// Holds a list file and fails every read from a given position on.
+class BrokenAtDevice : public QBuffer
+{
+public:
+    BrokenAtDevice(const QByteArray &content, qint64 brokenAt)
+        : m_brokenAt(brokenAt)
+    {
+        setData(content);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (pos() >= m_brokenAt)
+            return -1;
+        return QBuffer::readData(data, qMin(maxSize, m_brokenAt - pos()));
+    }
+
+private:
+    qint64 m_brokenAt;
+};
 } // namespace
 
 void TestListFile::loadReadFailureKeepsTable()
 {
+    // Reads that fail from the start, or part-way through a file read in small pieces (the
+    // rows before the failure already in the table): the table is as it was, rows, order,
+    // current row and RecIds.
+    TdxMemData source;
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many.append(QStringLiteral("'/list/entry %1'|%2").arg(i).arg(i));
+    fill(source, many);
+    const QByteArray file = ListFileFormat::encode(source);
+    const QStringList before {QStringLiteral("'/a'|1"), QStringLiteral("'/b'|2"),
+                              QStringLiteral("'/c'|3")};
+    for (const qint64 brokenAt : {qint64(0), qint64(51), file.size() / 2, file.size() - 1}) {
+        BrokenAtDevice device(file, brokenAt);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        TdxMemData table;
+        fill(table, before);
+        table.setCurrentIndex(1);
+        QCOMPARE(errorOf([&] { ListFileFormat::read(device, table, 64); }),
+                 QStringLiteral("Stream read error"));
+        QCOMPARE(describe(table), before);
+        QCOMPARE(table.currentIndex(), 1);
+        QCOMPARE(table.rowAt(2)->recId, 3);
+        // Loading afterwards works as on any table.
+        QBuffer whole;
+        whole.setData(file);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        ListFileFormat::read(whole, table, 64);
+        QCOMPARE(describe(table), describe(source));
+        QCOMPARE(table.currentIndex(), 0);
+    }
+
+    TdxMemData inactive;
     UnreadableDevice device;
     QVERIFY(device.open(QIODevice::ReadOnly));
-    QCOMPARE(errorOf([&] { ListFileFormat::readAll(device); }),
+    QCOMPARE(errorOf([&] { ListFileFormat::read(device, inactive); }),
              QStringLiteral("Stream read error"));
+    QVERIFY(!inactive.active());
 
 #ifdef Q_OS_LINUX
     // A file that opens but whose first read fails (EIO): the table keeps its rows.
