@@ -5,55 +5,60 @@
 
 #include <QDir>
 #include <QFile>
-#include <QList>
 #include <QStringView>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
 namespace {
 
-// One line of the file: its text and the line break it ends with, kept as they are.
-struct Line
+// The blanks that QByteArray::trimmed() takes off, and the only ones of ASCII that
+// QString::trimmed() does: tab, line feed, vertical tab, form feed, carriage return and space.
+bool isAsciiBlank(char c)
 {
-    QByteArray text;
-    QByteArray end;
-};
-
-QList<Line> splitLines(const QByteArray &content)
-{
-    QList<Line> lines;
-    qsizetype start = 0;
-    while (start < content.size()) {
-        qsizetype at = start;
-        while (at < content.size() && content[at] != '\r' && content[at] != '\n')
-            ++at;
-        Line line {content.mid(start, at - start), {}};
-        if (at < content.size()) {
-            const qsizetype breakLength =
-                    content[at] == '\r' && at + 1 < content.size() && content[at + 1] == '\n' ? 2
-                                                                                              : 1;
-            line.end = content.mid(at, breakLength);
-            at += breakLength;
-        }
-        lines.append(std::move(line));
-        start = at;
-    }
-    return lines;
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-QByteArray readAll(const QString &fileName)
+qsizetype firstNonBlank(QByteArrayView text)
 {
-    QFile file(fileName);
-    // An unreadable file behaves as a missing one.
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    qsizetype at = 0;
+    while (at < text.size() && isAsciiBlank(text[at]))
+        ++at;
+    return at;
+}
+
+// One line of the content as offsets into it: its text runs from start to textEnd, its line
+// break (CR LF, CR, LF, or none at the end of the content) from textEnd to end.
+struct Line
+{
+    qsizetype start = 0;
+    qsizetype textEnd = 0;
+    qsizetype end = 0;
+};
+
+// The line that starts at start, which is inside the content.
+Line lineAt(QByteArrayView content, qsizetype start)
+{
+    const char *const begin = content.data();
+    const char *const stop = begin + content.size();
+    const char *const at =
+            std::find_if(begin + start, stop, [](char c) { return c == '\r' || c == '\n'; });
+    Line line {start, at - begin, at - begin};
+    if (at != stop)
+        line.end += *at == '\r' && at + 1 != stop && at[1] == '\n' ? 2 : 1;
+    return line;
 }
 
 // The name of a section line "[name]", or none for any other line.
-std::optional<QString> sectionName(const QByteArray &line)
+std::optional<QString> sectionName(QByteArrayView line)
 {
+    // A byte of ASCII is that character in UTF-8 and no part of another, so a line whose first
+    // byte after ASCII blanks is ASCII other than "[" is no section line. One beyond ASCII may
+    // start a blank of Unicode, which trimmed() takes off as well.
+    const qsizetype first = firstNonBlank(line);
+    if (first == line.size() || (line[first] != '[' && uchar(line[first]) < 0x80))
+        return std::nullopt;
     const QString text = QString::fromUtf8(line).trimmed();
     if (text.size() < 2 || text.front() != QLatin1Char('[') || text.back() != QLatin1Char(']'))
         return std::nullopt;
@@ -61,12 +66,12 @@ std::optional<QString> sectionName(const QByteArray &line)
 }
 
 // Where the key of a line "key=value" ends, or -1 for a line without one.
-qsizetype keyEnd(const QByteArray &line)
+qsizetype keyEnd(QByteArrayView line)
 {
-    const QByteArray trimmed = line.trimmed();
-    if (trimmed.isEmpty() || trimmed.startsWith(';'))
+    const qsizetype first = firstNonBlank(line);
+    if (first == line.size() || line[first] == ';')
         return -1;
-    return line.indexOf('=');
+    return line.indexOf('=', first);
 }
 
 bool sameName(QStringView a, QStringView b)
@@ -76,23 +81,30 @@ bool sameName(QStringView a, QStringView b)
 
 struct Found
 {
-    qsizetype section = -1; // the section's line
-    qsizetype lastInSection = -1; // its last key line (the section's line while it has none)
-    qsizetype key = -1; // the key's line
+    bool section = false;
+    Line lastInSection; // its last key line (the section's line while it has none)
+    bool key = false;
+    Line keyLine;
+    qsizetype valueStart = 0; // just after the key line's "="
 };
 
-Found find(const QList<Line> &lines, const QString &section, const QString &key)
+// One pass over the lines, up to the key or the end of its section; no line is copied.
+Found find(QByteArrayView content, const QString &section, const QString &key)
 {
     Found found;
     bool inSection = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray &text = lines[i].text;
+    for (qsizetype start = 0; start < content.size();) {
+        const Line line = lineAt(content, start);
+        start = line.end;
+        const QByteArrayView text = content.sliced(line.start, line.textEnd - line.start);
         if (const std::optional<QString> name = sectionName(text)) {
             if (inSection)
                 break; // the first section of the name is the one
             inSection = sameName(*name, section);
-            if (inSection)
-                found.section = found.lastInSection = i;
+            if (inSection) {
+                found.section = true;
+                found.lastInSection = line;
+            }
             continue;
         }
         if (!inSection)
@@ -100,11 +112,25 @@ Found find(const QList<Line> &lines, const QString &section, const QString &key)
         const qsizetype end = keyEnd(text);
         if (end < 0)
             continue;
-        found.lastInSection = i;
-        if (found.key < 0 && sameName(QString::fromUtf8(text.left(end)).trimmed(), key))
-            found.key = i;
+        found.lastInSection = line;
+        if (sameName(QString::fromUtf8(text.first(end)).trimmed(), key)) {
+            // The first key of the name is the one; what follows it changes nothing.
+            found.key = true;
+            found.keyLine = line;
+            found.valueStart = line.start + end + 1;
+            break;
+        }
     }
     return found;
+}
+
+QByteArray readAll(const QString &fileName)
+{
+    QFile file(fileName);
+    // An unreadable file behaves as a missing one.
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 [[noreturn]] void unableToWrite(const QString &fileName)
@@ -118,15 +144,22 @@ TIniFile::TIniFile(QString fileName)
     : m_fileName(std::move(fileName))
 { }
 
+QString TIniFile::valueIn(QByteArrayView content, const QString &section, const QString &key,
+                          const QString &defaultValue)
+{
+    const Found found = find(content, section, key);
+    if (!found.key)
+        return defaultValue;
+    return QString::fromUtf8(
+                   content.sliced(found.valueStart, found.keyLine.textEnd - found.valueStart))
+            .trimmed()
+            .left(MaxTextLength);
+}
+
 QString TIniFile::ReadString(const QString &section, const QString &key,
                              const QString &defaultValue) const
 {
-    const QList<Line> lines = splitLines(readAll(m_fileName));
-    const Found found = find(lines, section, key);
-    if (found.key < 0)
-        return defaultValue;
-    const QByteArray &line = lines[found.key].text;
-    return QString::fromUtf8(line.mid(keyEnd(line) + 1)).trimmed().left(MaxTextLength);
+    return valueIn(readAll(m_fileName), section, key, defaultValue);
 }
 
 bool TIniFile::parseInteger(QStringView text, qint32 *value)
@@ -179,39 +212,49 @@ qint32 TIniFile::ReadInteger(const QString &section, const QString &key, qint32 
     return parseInteger(ReadString(section, key, QString()), &value) ? value : defaultValue;
 }
 
-void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+QByteArray TIniFile::withValue(QByteArrayView content, const QString &section, const QString &key,
+                               const QString &value)
 {
-    QList<Line> lines = splitLines(readAll(m_fileName));
     // A line break in the value would end the line and start another.
     qsizetype breakAt = value.indexOf(QLatin1Char('\n'));
     const qsizetype returnAt = value.indexOf(QLatin1Char('\r'));
     if (returnAt >= 0 && (breakAt < 0 || returnAt < breakAt))
         breakAt = returnAt;
     const QByteArray valueBytes = (breakAt >= 0 ? value.left(breakAt) : value).toUtf8();
-    const QByteArray crlf("\r\n");
+    const QByteArrayView crlf("\r\n");
 
-    const Found found = find(lines, section, key);
-    if (found.key >= 0) {
-        Line &line = lines[found.key];
-        line.text = line.text.left(keyEnd(line.text) + 1) + valueBytes;
-    } else {
-        Line added {key.toUtf8() + '=' + valueBytes, crlf};
-        if (found.section >= 0) {
-            Line &after = lines[found.lastInSection];
-            if (after.end.isEmpty())
-                after.end = crlf;
-            lines.insert(found.lastInSection + 1, std::move(added));
-        } else {
-            if (!lines.isEmpty() && lines.constLast().end.isEmpty())
-                lines.last().end = crlf;
-            lines.append({QByteArray("[") + section.toUtf8() + ']', crlf});
-            lines.append(std::move(added));
-        }
+    const Found found = find(content, section, key);
+    QByteArray result;
+    if (found.key) {
+        const QByteArrayView before = content.first(found.valueStart);
+        const QByteArrayView after = content.sliced(found.keyLine.textEnd);
+        result.reserve(before.size() + valueBytes.size() + after.size());
+        result.append(before).append(valueBytes).append(after);
+        return result;
     }
 
-    QByteArray content;
-    for (const Line &line : std::as_const(lines))
-        content += line.text + line.end;
+    // The new lines go after the section's last key line, or a new section after the last line.
+    const qsizetype insertAt = found.section ? found.lastInSection.end : content.size();
+    const QByteArrayView before = content.first(insertAt);
+    const QByteArrayView after = content.sliced(insertAt);
+    const bool endsWithoutBreak =
+            !before.isEmpty() && before.back() != '\r' && before.back() != '\n';
+    const QByteArray sectionBytes = found.section ? QByteArray() : section.toUtf8();
+    const QByteArray keyBytes = key.toUtf8();
+    result.reserve(before.size() + crlf.size() + sectionBytes.size() + 2 + crlf.size()
+                   + keyBytes.size() + 1 + valueBytes.size() + crlf.size() + after.size());
+    result.append(before);
+    if (endsWithoutBreak)
+        result.append(crlf);
+    if (!found.section)
+        result.append('[').append(sectionBytes).append(']').append(crlf);
+    result.append(keyBytes).append('=').append(valueBytes).append(crlf).append(after);
+    return result;
+}
+
+void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    const QByteArray content = withValue(readAll(m_fileName), section, key, value);
 
     // Written beside the file and renamed over it, so that no crash leaves half a file; in a
     // folder that takes no new file, the file itself is written.

@@ -3,9 +3,12 @@
 // QSettings cannot keep these rules: it keeps values in a cache between calls, rewrites the
 // whole file in its own order, quoting and line ends, and would not leave untouched lines as
 // they were. So the file is read whole at every call and written back with only the one line
-// changed.
+// changed. The rules themselves work on the file's bytes (valueIn, withValue); ReadString and
+// WriteString only read and write the file around them.
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -37,6 +40,25 @@ public:
     void UpdateFile() { }
 
     static constexpr int MaxTextLength = 2047;
+
+    // The rules of ReadString and WriteString on a file's content, without the file. Lines end
+    // at CR LF, CR or LF. A line "[name]" (blanks around the brackets and the name aside) starts
+    // a section; in it a line "key=value" whose first character other than a blank is not ";"
+    // holds a key, up to its first "=", blanks around it aside. The first section of a name
+    // counts, and in it the first key of a name.
+    //
+    // valueIn: what ReadString gives for the content, the default where the key is missing.
+    static QString valueIn(QByteArrayView content, const QString &section, const QString &key,
+                           const QString &defaultValue);
+    // withValue: the content as WriteString leaves it, with the value up to its first line
+    // break: the bytes after the key's "=" up to the line's end replaced by the value; or
+    // "key=value" CR LF after the section's last key line (the section's own line while it has
+    // none); or "[section]" CR LF "key=value" CR LF at the end. A line the new ones follow that
+    // ends the content without a line break gets CR LF. Every other byte stays as it was. Work and
+    // memory are linear in the content's size: one pass over it and the result, with no copy of its
+    // lines.
+    static QByteArray withValue(QByteArrayView content, const QString &section, const QString &key,
+                                const QString &value);
 
     // The integer rule of ReadInteger on a text; false when it is not a number.
     static bool parseInteger(QStringView text, qint32 *value);

@@ -1,5 +1,6 @@
 // The settings file's rules: reading with defaults, the integer forms, writes that change one
-// line and keep every other byte, and the files that cannot be written.
+// line and keep every other byte, the memory they take on a large file, and the files that
+// cannot be written.
 #include "TestFiles.h"
 #include "Unprivileged.h"
 #include "ops/TIniFile.h"
@@ -11,6 +12,23 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAMBERLINK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TAMBERLINK_ASAN 1
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +60,49 @@ private:
     bool m_closed = false;
 };
 
+#ifdef Q_OS_LINUX
+qint64 residentBytesNow()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : -1;
+}
+
+// How far the resident memory rises above where it stood while the call runs: the call runs in a
+// child process, whose highest resident size the system keeps. -1 where that fails.
+qint64 residentGrowthOf(const std::function<void()> &call)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const qint64 before = residentBytesNow();
+        call();
+        rusage usage {};
+        qint64 growth = -1;
+        if (before >= 0 && ::getrusage(RUSAGE_SELF, &usage) == 0)
+            growth = qint64(usage.ru_maxrss) * 1024 - before; // kilobytes on Linux
+        const bool sent = ::write(channel[1], &growth, sizeof growth) == sizeof growth;
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    qint64 growth = -1;
+    if (child < 0 || ::read(channel[0], &growth, sizeof growth) != sizeof growth)
+        growth = -1;
+    ::close(channel[0]);
+    int status = 0;
+    if (child > 0
+        && (::waitpid(child, &status, 0) != child || !WIFEXITED(status)
+            || WEXITSTATUS(status) != 0))
+        growth = -1;
+    return growth;
+}
+#endif
+
 } // namespace
 
 class TestTIniFile : public QObject
@@ -57,6 +118,8 @@ private Q_SLOTS:
     void write_data();
     void write();
     void readSeesEveryEarlierWrite();
+    void memoryFollowsTheContentNotItsLines_data();
+    void memoryFollowsTheContentNotItsLines();
     void readOnlyFileRefusesAndStaysAsItWas();
     void folderWithoutRightsStillTakesTheFileItself();
     void noFileInAFolderWithoutRights();
@@ -103,6 +166,14 @@ void TestTIniFile::readString_data()
             << QByteArray("[a]\r\nk=end") << u"a"_s << u"k"_s << u"end"_s;
     QTest::newRow("UTF-8 text") << QByteArray("[a]\r\nk=/home/\xC3\xA9t\xC3\xA9\r\n") << u"a"_s
                                 << u"k"_s << QString::fromUtf8("/home/\xC3\xA9t\xC3\xA9");
+    QTest::newRow("blanks of Unicode before the section and the key")
+            << QByteArray("\xC2\xA0[a]\r\n\xE3\x80\x80k=v\r\n") << u"a"_s << u"k"_s << u"v"_s;
+    QTest::newRow("carriage returns only")
+            << QByteArray("[a]\rk=v\r") << u"a"_s << u"k"_s << u"v"_s;
+    QTest::newRow("a line without = is no key")
+            << QByteArray("[a]\r\nk\r\nk=v\r\n") << u"a"_s << u"k"_s << u"v"_s;
+    QTest::newRow("comment line after blanks")
+            << QByteArray("[a]\r\n \t;k=1\r\nk=2") << u"a"_s << u"k"_s << u"2"_s;
     QTest::newRow("long value cut")
             << QByteArray("[a]\r\nk=" + QByteArray(3000, 'x') + "\r\n") << u"a"_s << u"k"_s
             << QString(TIniFile::MaxTextLength, QLatin1Char('x'));
@@ -180,6 +251,19 @@ void TestTIniFile::write_data()
             << QByteArray("[WinPos]\r\nLeft=1")
             << QStringList {u"Export"_s, u"InitialDir"_s, u"/home/ann/"_s}
             << QByteArray("[WinPos]\r\nLeft=1\r\n[Export]\r\nInitialDir=/home/ann/\r\n");
+    QTest::newRow("key added after a last line without line break")
+            << QByteArray("[a]\r\nk=1") << QStringList {u"a"_s, u"j"_s, u"2"_s}
+            << QByteArray("[a]\r\nk=1\r\nj=2\r\n");
+    QTest::newRow("key added to the first of two sections of the name")
+            << QByteArray("[a]\r\nx=1\r\n[a]\r\nk=2\r\n") << QStringList {u"a"_s, u"k"_s, u"3"_s}
+            << QByteArray("[a]\r\nx=1\r\nk=3\r\n[a]\r\nk=2\r\n");
+    QTest::newRow("key added after the last key, before a comment and a line without =")
+            << QByteArray("[a]\r\nk=1\r\n; note\r\njunk\r\n[b]\r\n")
+            << QStringList {u"a"_s, u"j"_s, u"2"_s}
+            << QByteArray("[a]\r\nk=1\r\nj=2\r\n; note\r\njunk\r\n[b]\r\n");
+    QTest::newRow("key added among lines ending in CR")
+            << QByteArray("[a]\rk=1\r\r\n[b]\n") << QStringList {u"a"_s, u"j"_s, u"2"_s}
+            << QByteArray("[a]\rk=1\rj=2\r\n\r\n[b]\n");
     QTest::newRow("empty value") << QByteArray("[a]\r\nk=v\r\n")
                                  << QStringList {u"a"_s, u"k"_s, u""_s}
                                  << QByteArray("[a]\r\nk=\r\n");
@@ -222,6 +306,68 @@ void TestTIniFile::readSeesEveryEarlierWrite()
     QCOMPARE(reader.ReadInteger(QStringLiteral("WinPos"), QStringLiteral("Width"), 595), -3);
     writer.UpdateFile();
     QCOMPARE(contentOf(path()), QByteArray("[WinPos]\r\nWidth=-3\r\n"));
+}
+
+void TestTIniFile::memoryFollowsTheContentNotItsLines_data()
+{
+    QTest::addColumn<QByteArray>("start"); // the content begins with it
+    QTest::addColumn<QByteArray>("line"); // and goes on with this line again and again
+    QTest::addColumn<bool>("write"); // else read
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("empty lines, section added")
+            << QByteArray() << QByteArray("\n") << true << u"WinPos"_s << u"Left"_s;
+    QTest::newRow("CR LF lines, read")
+            << QByteArray() << QByteArray("\r\n") << false << u"WinPos"_s << u"Left"_s;
+    QTest::newRow("key lines of the section, key added at its end")
+            << QByteArray("[WinPos]\r\n") << QByteArray("k=v\r\n") << true << u"WinPos"_s
+            << u"Left"_s;
+    QTest::newRow("comments in the section, read")
+            << QByteArray("[WinPos]\n") << QByteArray(";\n") << false << u"WinPos"_s << u"Left"_s;
+    QTest::newRow("section lines, section added")
+            << QByteArray() << QByteArray("[a]\n") << true << u"WinPos"_s << u"Left"_s;
+    QTest::newRow("one long value, read") << QByteArray("[WinPos]\r\nLeft=") << QByteArray("x")
+                                          << false << u"WinPos"_s << u"Left"_s;
+    QTest::newRow("one long value, replaced") << QByteArray("[WinPos]\r\nLeft=") << QByteArray("x")
+                                              << true << u"WinPos"_s << u"Left"_s;
+}
+
+// A content of 4 MiB in millions of short lines: reading or writing it takes memory for the
+// content, the result and a line at a time, not a record or a copy of every line.
+void TestTIniFile::memoryFollowsTheContentNotItsLines()
+{
+#if !defined(Q_OS_LINUX)
+    QSKIP("the peak resident size of a child process (Linux)");
+#elif defined(TAMBERLINK_ASAN)
+    QSKIP("AddressSanitizer keeps freed memory aside; the fuzz harness watches the heap there");
+#else
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, line);
+    QFETCH(bool, write);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    constexpr qsizetype size = 4 << 20;
+    const QByteArray content = start + line.repeated((size - start.size()) / line.size());
+
+    qsizetype resultSize = -1;
+    const qint64 growth = residentGrowthOf([&] {
+        resultSize = write ? TIniFile::withValue(content, section, key, u"12"_s).size()
+                           : TIniFile::valueIn(content, section, key, u"dflt"_s).size();
+        // Seen by the parent only through the pipe; here it keeps the call from being dropped.
+        if (resultSize < 0)
+            ::_exit(2);
+    });
+    QVERIFY2(growth >= 0, "no measure from the child process");
+    // The result (a copy of the content for a write, a value of at most MaxTextLength characters
+    // for a read, or the long value decoded on its way) and a margin for the pages of code and
+    // data the child touches first; a record per line takes tens of bytes per byte.
+    const qint64 allowed = 4 * qint64(content.size()) + (16 << 20);
+    QVERIFY2(
+            growth <= allowed,
+            qPrintable(
+                    u"%1 MB for a content of %2 MB"_s.arg(growth >> 20).arg(content.size() >> 20)));
+#endif
 }
 
 void TestTIniFile::readOnlyFileRefusesAndStaysAsItWas()
