@@ -29,8 +29,8 @@ void TdxMemData::open()
     if (active())
         return;
     Q_EMIT aboutToReset();
-    m_state = State::Browse;
-    m_maxRecId = 0;
+    m_content.state = State::Browse;
+    m_content.maxRecId = 0;
     setCurrent(-1, true, true);
     Q_EMIT reset();
     Q_EMIT stateChanged();
@@ -42,7 +42,7 @@ void TdxMemData::close()
         return;
     Q_EMIT aboutToReset();
     discardRows();
-    m_state = State::Inactive;
+    m_content.state = State::Inactive;
     setCurrent(-1, true, true);
     Q_EMIT reset();
     Q_EMIT stateChanged();
@@ -50,9 +50,9 @@ void TdxMemData::close()
 
 void TdxMemData::discardRows()
 {
-    m_pendingInsert = nullptr;
-    m_rows.clear([](ListRow *) {});
-    m_pool.clear();
+    m_content.pendingInsert = nullptr;
+    m_content.rows.clear([](ListRow *) {});
+    m_content.pool.clear();
 }
 
 void TdxMemData::throwClosed() const
@@ -70,16 +70,16 @@ void TdxMemData::checkActive() const
 void TdxMemData::checkBrowseMode()
 {
     checkActive();
-    if (m_state == State::Insert || m_state == State::Edit)
+    if (m_content.state == State::Insert || m_content.state == State::Edit)
         post();
 }
 
 void TdxMemData::setCurrent(int index, bool bof, bool eof)
 {
-    const bool changed = index != m_current;
-    m_current = index;
-    m_bof = bof;
-    m_eof = eof;
+    const bool changed = index != m_content.current;
+    m_content.current = index;
+    m_content.bof = bof;
+    m_content.eof = eof;
     if (changed)
         Q_EMIT currentChanged();
 }
@@ -99,25 +99,25 @@ void TdxMemData::last()
 void TdxMemData::next()
 {
     checkBrowseMode();
-    if (m_current + 1 < recordCount())
-        setCurrent(m_current + 1, false, false);
+    if (m_content.current + 1 < recordCount())
+        setCurrent(m_content.current + 1, false, false);
     else
-        setCurrent(m_current, isEmpty(), true);
+        setCurrent(m_content.current, isEmpty(), true);
 }
 
 void TdxMemData::prior()
 {
     checkBrowseMode();
-    if (m_current > 0)
-        setCurrent(m_current - 1, false, false);
+    if (m_content.current > 0)
+        setCurrent(m_content.current - 1, false, false);
     else
-        setCurrent(m_current, true, isEmpty());
+        setCurrent(m_content.current, true, isEmpty());
 }
 
 void TdxMemData::setCurrentIndex(int index)
 {
     checkActive();
-    if (index == m_current)
+    if (index == m_content.current)
         return;
     checkBrowseMode();
     Q_ASSERT(index >= 0 && index < recordCount());
@@ -126,19 +126,20 @@ void TdxMemData::setCurrentIndex(int index)
 
 ListRow *TdxMemData::newRow()
 {
-    return m_pool.take();
+    return m_content.pool.take();
 }
 
 void TdxMemData::freeRow(ListRow *row)
 {
-    m_pool.give(row);
+    m_content.pool.give(row);
 }
 
 qint32 TdxMemData::nextRecId(std::optional<qint32> proposed)
 {
     // A passed number is kept when it is above every number handed out since activation.
-    m_maxRecId = (proposed && *proposed > m_maxRecId) ? *proposed : m_maxRecId + 1;
-    return m_maxRecId;
+    m_content.maxRecId =
+            (proposed && *proposed > m_content.maxRecId) ? *proposed : m_content.maxRecId + 1;
+    return m_content.maxRecId;
 }
 
 void TdxMemData::insertRecord(std::optional<qint32> recId, std::optional<QString> fileName,
@@ -155,10 +156,10 @@ void TdxMemData::insertRecord(std::optional<qint32> recId, std::optional<QString
         row->attributes = *attributes;
         row->hasAttributes = true;
     }
-    const int index = m_current < 0 ? 0 : m_current;
-    m_rows.insert(index, row);
-    m_current = index;
-    m_bof = m_eof = false;
+    const int index = m_content.current < 0 ? 0 : m_content.current;
+    m_content.rows.insert(index, row);
+    m_content.current = index;
+    m_content.bof = m_content.eof = false;
     Q_EMIT rowInserted(row);
     Q_EMIT currentChanged();
 }
@@ -168,12 +169,12 @@ void TdxMemData::insert()
     checkBrowseMode();
     auto *row = newRow();
     row->recId = nextRecId(std::nullopt);
-    const int index = m_current < 0 ? 0 : m_current;
-    m_rows.insert(index, row);
-    m_pendingInsert = row;
-    m_state = State::Insert;
-    m_current = index;
-    m_bof = m_eof = false;
+    const int index = m_content.current < 0 ? 0 : m_content.current;
+    m_content.rows.insert(index, row);
+    m_content.pendingInsert = row;
+    m_content.state = State::Insert;
+    m_content.current = index;
+    m_content.bof = m_content.eof = false;
     Q_EMIT rowInserted(row);
     Q_EMIT currentChanged();
     Q_EMIT stateChanged();
@@ -182,43 +183,43 @@ void TdxMemData::insert()
 void TdxMemData::edit()
 {
     checkActive();
-    if (m_state != State::Browse || isEmpty())
+    if (m_content.state != State::Browse || isEmpty())
         return;
-    m_state = State::Edit;
+    m_content.state = State::Edit;
     Q_EMIT stateChanged();
 }
 
 void TdxMemData::post()
 {
     checkActive();
-    if (m_state != State::Insert && m_state != State::Edit)
+    if (m_content.state != State::Insert && m_content.state != State::Edit)
         return;
-    m_pendingInsert = nullptr;
-    m_state = State::Browse;
+    m_content.pendingInsert = nullptr;
+    m_content.state = State::Browse;
     Q_EMIT stateChanged();
 }
 
 void TdxMemData::cancel()
 {
     checkActive();
-    if (m_state == State::Insert && m_pendingInsert) {
-        ListRow *pending = m_pendingInsert;
-        m_pendingInsert = nullptr;
-        m_state = State::Browse;
-        const int index = m_rows.indexOf(pending);
+    if (m_content.state == State::Insert && m_content.pendingInsert) {
+        ListRow *pending = m_content.pendingInsert;
+        m_content.pendingInsert = nullptr;
+        m_content.state = State::Browse;
+        const int index = m_content.rows.indexOf(pending);
         Q_EMIT aboutToReset();
-        m_rows.removeIf([pending](ListRow *row) { return row == pending; },
-                        [this](ListRow *row) { freeRow(row); });
+        m_content.rows.removeIf([pending](ListRow *row) { return row == pending; },
+                                [this](ListRow *row) { freeRow(row); });
         // The row that was current before the insert is current again.
-        m_current = isEmpty() ? -1 : qMin(index, recordCount() - 1);
-        m_bof = m_eof = isEmpty();
+        m_content.current = isEmpty() ? -1 : qMin(index, recordCount() - 1);
+        m_content.bof = m_content.eof = isEmpty();
         Q_EMIT reset();
         Q_EMIT currentChanged();
         Q_EMIT stateChanged();
         return;
     }
-    if (m_state == State::Edit) {
-        m_state = State::Browse;
+    if (m_content.state == State::Edit) {
+        m_content.state = State::Browse;
         Q_EMIT stateChanged();
     }
 }
@@ -228,29 +229,29 @@ void TdxMemData::deleteRows(const QList<ListRow *> &rows)
     checkActive();
     if (rows.isEmpty())
         return;
-    if (m_state == State::Edit)
-        m_state = State::Browse;
+    if (m_content.state == State::Edit)
+        m_content.state = State::Browse;
     int lastIndex = -1;
     for (ListRow *row : rows) {
         row->selectionMark = 0;
-        lastIndex = qMax(lastIndex, m_rows.indexOf(row));
-        if (row == m_pendingInsert) {
-            m_pendingInsert = nullptr;
-            m_state = State::Browse;
+        lastIndex = qMax(lastIndex, m_content.rows.indexOf(row));
+        if (row == m_content.pendingInsert) {
+            m_content.pendingInsert = nullptr;
+            m_content.state = State::Browse;
         }
     }
     // Rows to drop are found by a flag, so that removal stays linear however many go.
     QSet<const ListRow *> doomed(rows.cbegin(), rows.cend());
     const int removedBefore = int(std::count_if(rows.cbegin(), rows.cend(), [&](ListRow *row) {
-        return m_rows.indexOf(row) <= lastIndex;
+        return m_content.rows.indexOf(row) <= lastIndex;
     }));
     Q_EMIT aboutToReset();
-    m_rows.removeIf([&](ListRow *row) { return doomed.contains(row); },
-                    [this](ListRow *row) { freeRow(row); });
+    m_content.rows.removeIf([&](ListRow *row) { return doomed.contains(row); },
+                            [this](ListRow *row) { freeRow(row); });
     // The row that followed the last removed one is current (the last row at the end).
     const int following = lastIndex + 1 - removedBefore;
-    m_current = isEmpty() ? -1 : qMin(following, recordCount() - 1);
-    m_bof = m_eof = isEmpty();
+    m_content.current = isEmpty() ? -1 : qMin(following, recordCount() - 1);
+    m_content.bof = m_content.eof = isEmpty();
     Q_EMIT reset();
     Q_EMIT currentChanged();
     Q_EMIT stateChanged();
@@ -272,31 +273,25 @@ void TdxMemData::beginLoad()
     Q_EMIT aboutToReset();
     // Kept aside until the load ends; on a table of no rows (the one at start-up) that costs
     // nothing.
-    m_beforeLoad.reset(new Content {std::move(m_pool), std::move(m_rows), m_state, m_current, m_bof,
-                                    m_eof, m_maxRecId, m_pendingInsert});
-    m_pool = RowPool();
-    m_rows = RowSequence();
-    m_pendingInsert = nullptr;
-    m_state = State::Browse;
-    m_maxRecId = 0;
-    m_current = -1;
-    m_bof = m_eof = true;
+    m_beforeLoad = std::make_unique<Content>(std::move(m_content));
+    m_content = Content();
+    m_content.state = State::Browse;
 }
 
 ListRow *TdxMemData::appendLoaded()
 {
     auto *row = newRow();
     row->recId = nextRecId(recordCount() + 1);
-    m_rows.insert(recordCount(), row);
+    m_content.rows.insert(recordCount(), row);
     return row;
 }
 
 void TdxMemData::endLoad()
 {
     m_beforeLoad.reset();
-    m_current = isEmpty() ? -1 : 0;
-    m_bof = true;
-    m_eof = isEmpty();
+    m_content.current = isEmpty() ? -1 : 0;
+    m_content.bof = true;
+    m_content.eof = isEmpty();
     Q_EMIT reset();
     Q_EMIT currentChanged();
     Q_EMIT stateChanged();
@@ -305,16 +300,7 @@ void TdxMemData::endLoad()
 void TdxMemData::abandonLoad()
 {
     Q_ASSERT(m_beforeLoad);
-    discardRows();
-    Content &before = *m_beforeLoad;
-    m_pool = std::move(before.pool);
-    m_rows = std::move(before.rows);
-    m_state = before.state;
-    m_current = before.current;
-    m_bof = before.bof;
-    m_eof = before.eof;
-    m_maxRecId = before.maxRecId;
-    m_pendingInsert = before.pendingInsert;
+    m_content = std::move(*m_beforeLoad);
     m_beforeLoad.reset();
     Q_EMIT reset();
     Q_EMIT currentChanged();

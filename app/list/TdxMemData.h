@@ -26,26 +26,29 @@ public:
     ~TdxMemData() override;
 
     // Inactive: no rows, nothing can be walked. Activating starts empty with RecId at 0.
-    bool active() const { return m_state != State::Inactive; }
+    bool active() const { return m_content.state != State::Inactive; }
     void open();
     void close();
-    State state() const { return m_state; }
+    State state() const { return m_content.state; }
 
-    int recordCount() const { return m_rows.size(); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    int recordCount() const { return m_content.rows.size(); }
+    bool isEmpty() const { return m_content.rows.isEmpty(); }
 
     // The cursor. currentIndex() is -1 on an empty or inactive table.
-    int currentIndex() const { return m_current; }
-    ListRow *currentRow() const { return m_current >= 0 ? m_rows.at(m_current) : nullptr; }
+    int currentIndex() const { return m_content.current; }
+    ListRow *currentRow() const
+    {
+        return m_content.current >= 0 ? m_content.rows.at(m_content.current) : nullptr;
+    }
     void first();
     void next();
     void prior();
     void last();
-    bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
+    bool eof() const { return m_content.eof; }
+    bool bof() const { return m_content.bof; }
     // Makes the row at the index current; a pending insert or edit is posted first.
     void setCurrentIndex(int index);
-    void setCurrentRow(const ListRow *row) { setCurrentIndex(m_rows.indexOf(row)); }
+    void setCurrentRow(const ListRow *row) { setCurrentIndex(m_content.rows.indexOf(row)); }
 
     // Inserts a row before the current row and stores it at once; it becomes current.
     // recId follows the running-number rule; an empty optional is a null value.
@@ -62,11 +65,11 @@ public:
     // Removes the given rows; the row after the last removed one becomes current.
     void deleteRows(const QList<ListRow *> &rows);
 
-    ListRow *rowAt(int index) const { return m_rows.at(index); }
-    int indexOf(const ListRow *row) const { return m_rows.indexOf(row); }
-    const RowSequence &rows() const { return m_rows; }
+    ListRow *rowAt(int index) const { return m_content.rows.at(index); }
+    int indexOf(const ListRow *row) const { return m_content.rows.indexOf(row); }
+    const RowSequence &rows() const { return m_content.rows; }
     // The view marks the rows it shows through this (RowSequence counts them).
-    RowSequence &rowsForView() { return m_rows; }
+    RowSequence &rowsForView() { return m_content.rows; }
 
     static QString fileNameText(const ListRow *row);
     QString fileNameOfCurrent() const; // throws on an inactive table
@@ -106,7 +109,7 @@ private:
     qint32 nextRecId(std::optional<qint32> proposed);
     void discardRows();
 
-    // Everything a load replaces; the table is one of these.
+    // The rows and the cursor: everything a load replaces.
     struct Content
     {
         RowPool pool; // owns every row
@@ -119,14 +122,7 @@ private:
         ListRow *pendingInsert = nullptr;
     };
 
-    RowPool m_pool; // owns every row
-    RowSequence m_rows;
-    State m_state = State::Inactive;
-    int m_current = -1;
-    bool m_bof = true;
-    bool m_eof = true;
-    qint32 m_maxRecId = 0;
-    ListRow *m_pendingInsert = nullptr;
+    Content m_content;
     // The table as it was before a load, until the load has ended.
     std::unique_ptr<Content> m_beforeLoad;
 };
