@@ -109,6 +109,9 @@ write("tinifile", "no-final-line-end", b"[Export]\nInitialDir=/srv/\xc3\xa9t\xc3
 write("tinifile", "odd-lines", b"[]\n[[x]]\n=value\n[a]b]\nkey\n;k=v\n[\xff\xfe]\n\xff=\xfe\n[\n]\n")
 write("tinifile", "long-value", b"[Export]\r\nFileName=" + b"/" + b"x" * 2100 + b"\r\n")
 write("tinifile", "empty", b"")
+# Thousands of short lines: the heap of a read or a write must follow the bytes, not the lines.
+write("tinifile", "many-empty-lines", b"\n" * 4096 + b"[WinPos]\r\nLeft=1\r\n")
+write("tinifile", "many-keys", b"[WinPos]\r\n" + b"k=v\r\n" * 1600)
 
 # --- LIKE: pattern, NUL, text -------------------------------------------------------------------
 
