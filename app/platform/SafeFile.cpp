@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -148,11 +150,58 @@ bool SafeFile::openDirect()
     struct stat existing;
     if (::stat(m_target.constData(), &existing) != 0 || !S_ISREG(existing.st_mode))
         return false;
-    m_fd = ::open(m_target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // Read as well, to find where the new content first differs from the old.
+    m_fd = ::open(m_target.constData(), O_RDWR | O_CLOEXEC);
+    m_comparing = m_fd >= 0;
+    if (m_fd < 0 && errno == EACCES)
+        m_fd = ::open(m_target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (m_fd < 0)
         return false;
     m_direct = true;
+    m_written = 0;
     return true;
+}
+
+qint64 SafeFile::writeInPlace(const char *data, qint64 size)
+{
+    qint64 done = 0;
+    // While the bytes are those already in the file, nothing is written. At the first that
+    // differs (or where the old file ends) the old rest is cut off before the new rest is
+    // written, so that the file always holds a beginning of the new content: a crash then
+    // keeps everything before the change, where a save after a drop finds most of the list.
+    if (m_comparing) {
+        char old[64 * 1024];
+        while (done < size) {
+            const qint64 piece = qMin<qint64>(size - done, qint64(sizeof old));
+            const ssize_t got = ::pread(m_fd, old, size_t(piece), off_t(m_written));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                m_error = errno;
+                return -1;
+            }
+            const qint64 same =
+                    std::mismatch(old, old + got, data + done, data + done + got).first - old;
+            done += same;
+            m_written += same;
+            if (same < piece)
+                break;
+        }
+        if (done == size)
+            return size;
+        m_comparing = false;
+        if (::ftruncate(m_fd, off_t(m_written)) != 0
+            || ::lseek(m_fd, off_t(m_written), SEEK_SET) < 0) {
+            m_error = errno;
+            return -1;
+        }
+    }
+    if (const int error = Descriptors::writeAll(m_fd, data + done, std::size_t(size - done))) {
+        m_error = error;
+        return -1;
+    }
+    m_written += size - done;
+    return size;
 }
 
 void SafeFile::removeLeftovers() const
@@ -192,6 +241,8 @@ qint64 SafeFile::writeData(const char *data, qint64 size)
         return -1;
     }
     // On failure the file stays open: the owner gives the write up by close() or destruction.
+    if (m_direct)
+        return writeInPlace(data, size);
     if (const int error = Descriptors::writeAll(m_fd, data, std::size_t(size))) {
         m_error = error;
         return -1;
@@ -205,6 +256,9 @@ bool SafeFile::finishWrite()
         return m_finished || fail(EBADF);
     struct stat existing;
     const bool replaces = m_direct || ::lstat(m_target.constData(), &existing) == 0;
+    // Written in place, an old content longer than the new ends here.
+    if (m_direct && ::ftruncate(m_fd, off_t(m_written)) != 0)
+        return fail(errno);
     // EINVAL: a file system with nothing to sync.
     if (replaces && ::fsync(m_fd) != 0 && errno != EINVAL)
         return fail(errno);

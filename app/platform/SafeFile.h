@@ -26,8 +26,10 @@ public:
     ~SafeFile() override;
 
     // Where the folder takes no new file (no right to create one) but the file itself may be
-    // written, write the file in place instead: truncated, written and synced. That is not safe
-    // against a crash during the write, which leaves the file damaged; off by default.
+    // written, write the file in place instead, and sync it. The bytes up to the first one that
+    // differs are left as they are; there the old rest is cut off and the new rest written. A
+    // crash during that write leaves the file cut short, a beginning of the new content, which
+    // keeps at least the part that did not change. Off by default.
     void setDirectWriteFallback(bool enabled) { m_directWriteFallback = enabled; }
     // Whether the open file is written in place.
     bool isDirectWrite() const { return m_direct; }
@@ -60,6 +62,7 @@ private:
     bool fail(int error);
     bool openTemporary();
     bool openDirect();
+    qint64 writeInPlace(const char *data, qint64 size);
     void removeLeftovers() const;
     void unlock();
     void discard();
@@ -71,5 +74,7 @@ private:
     int m_error = 0;
     bool m_directWriteFallback = false;
     bool m_direct = false;
+    bool m_comparing = false; // written in place, and no byte differed from the old ones yet
+    qint64 m_written = 0; // written in place: the bytes given so far
     bool m_finished = false; // written, synced and closed; not yet in place
 };

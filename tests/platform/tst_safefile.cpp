@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void givenUpWriteLeavesTheFile();
     void directWriteWhereTheFolderTakesNoFile_data();
     void directWriteWhereTheFolderTakesNoFile();
+    void directWriteKeepsWhatDidNotChange_data();
+    void directWriteKeepsWhatDidNotChange();
 };
 
 void TestSafeFile::temporaryNames_data()
@@ -144,6 +147,7 @@ void TestSafeFile::directWriteWhereTheFolderTakesNoFile_data()
     QTest::newRow("writable file, fallback off") << false << 0666 << false;
     QTest::newRow("no file yet") << true << -1 << false;
     QTest::newRow("file the user may not write") << true << 0644 << false;
+    QTest::newRow("file the user may write but not read") << true << 0622 << true;
 }
 
 void TestSafeFile::directWriteWhereTheFolderTakesNoFile()
@@ -179,6 +183,87 @@ void TestSafeFile::directWriteWhereTheFolderTakesNoFile()
         QCOMPARE(contentOf(path),
                  saved ? QByteArray("new") : QByteArray("old content, longer than the new"));
     QCOMPARE(entriesOf(folder), fileMode >= 0 ? QStringList {u"list.dat"_s} : QStringList());
+}
+
+void TestSafeFile::directWriteKeepsWhatDidNotChange_data()
+{
+    // The file as it stands when the writer stops after `given` bytes of the new content
+    // (killed, or the write given up), and the file after a complete write.
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("given");
+    QTest::addColumn<QByteArray>("cut");
+    const QByteArray list = "HEAD|row 1|row 2|row 3|";
+    QTest::newRow("rows added at the end, stopped in the old part")
+            << list << list + "row 4|" << 10 << list;
+    QTest::newRow("rows added at the end, stopped in the new part")
+            << list << list + "row 4|" << int(list.size()) + 3 << list + "row";
+    QTest::newRow("a row put in before the last one")
+            << list << QByteArray("HEAD|row 1|row 2|new|row 3|") << 19
+            << QByteArray("HEAD|row 1|row 2|ne");
+    QTest::newRow("stopped just before the change")
+            << list << QByteArray("HEAD|row 1|row X|row 3|") << 15 << list;
+    QTest::newRow("stopped just after the change") << list << QByteArray("HEAD|row 1|row X|row 3|")
+                                                   << 16 << QByteArray("HEAD|row 1|row X");
+    QTest::newRow("shorter, stopped before its end")
+            << list << QByteArray("HEAD|row 1|") << 8 << list;
+    QTest::newRow("the same content") << list << list << 12 << list;
+    QTest::newRow("changed at the first byte") << list << QByteArray("XEAD|") << 0 << list;
+    QTest::newRow("changed at the first byte, one written")
+            << list << QByteArray("XEAD|") << 1 << QByteArray("X");
+    QTest::newRow("old file empty") << QByteArray() << list << 7 << QByteArray("HEAD|ro");
+    const QByteArray big(200 * 1024, 'r');
+    QTest::newRow("beyond one piece of comparing")
+            << big << big + "more" << int(big.size()) + 2 << big + "mo";
+}
+
+void TestSafeFile::directWriteKeepsWhatDidNotChange()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(QByteArray, content);
+    QFETCH(int, given);
+    QFETCH(QByteArray, cut);
+    QTemporaryDir top;
+    const QString folder = top.filePath(u"locked"_s);
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + u"/list.dat"_s;
+    writeContent(path, old);
+    // The file of the user who saves, in a folder of root's (or the user's own) that takes no
+    // new file.
+    if (::geteuid() == 0)
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const auto restoreFolder =
+            qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
+
+    // Given a byte at a time and in one piece, stopped after `given` bytes.
+    for (const bool byByte : {true, false}) {
+        Unprivileged user;
+        if (!user.ok())
+            QSKIP("cannot run as an ordinary user");
+        QFile rewrite(path);
+        QVERIFY(rewrite.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(rewrite.write(old), old.size());
+        rewrite.close();
+        {
+            SafeFile file(path);
+            file.setDirectWriteFallback(true);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.isDirectWrite());
+            if (byByte) {
+                for (int i = 0; i < given; ++i)
+                    QCOMPARE(file.write(content.constData() + i, 1), qint64(1));
+            } else if (given > 0) {
+                QCOMPARE(file.write(content.first(given)), qint64(given));
+            }
+        }
+        QCOMPARE(contentOf(path), cut);
+
+        QVERIFY(save(path, content, true));
+        QCOMPARE(contentOf(path), content);
+        QCOMPARE(entriesOf(folder), QStringList {u"list.dat"_s});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSafeFile)
