@@ -12,7 +12,10 @@ any other) are listed; they are kept during the next save, to see whether it rem
 removed by this script afterwards. Exits non-zero on any failure.
 
 With --no-create the program folder takes no new file (as a folder the user may not write):
-the save then writes the list file in place.
+the save then writes the list file in place. List B is then list A with the other paths put in
+above its last row, as a drop after a start puts them, and a kill may also leave the first rows
+of B, as long as they hold every row of A before the last: what the save did not change must
+survive.
 
     scripts/bench --kill [--kills N] [--rows N] [--seed N] [--dir FOLDER] [--keep] [--no-create]
     python3 bench/kill_during_save.py <tamberlink_bench> [options]
@@ -170,15 +173,21 @@ def main():
             os.chown(program, 65534, 65534)
         list_file = os.path.join(program, LIST_FILE)
         lists = {}
+        paths_a = None
         for name, seed_of_list, roots in (("A", 1, ["/home/anna", "/media/anna/USB-Stick"]),
                                           ("B", 2, ["/home/ben/Nextcloud", "/srv/share/Öffentlich"])):
             paths = make_paths(args.rows, seed_of_list, roots)
+            if name == "A":
+                paths_a = paths
+            elif args.no_create:
+                paths = paths_a[:-1] + paths + paths_a[-1:]
             paths_file = os.path.join(work, "paths-%s.txt" % name)
             with open(paths_file, "wb") as f:
                 f.write(b"\n".join(paths) + b"\n")
             lists[name] = dict(file=paths_file, expected=expected(paths),
                                path_bytes=sum(len(p) for p in paths) / len(paths))
             del paths
+        del paths_a
         if lists["A"]["expected"][1] == lists["B"]["expected"][1]:
             raise RuntimeError("lists A and B are the same")
 
@@ -208,12 +217,13 @@ def main():
                 raise RuntimeError("list B does not read back as written")
             size_b = os.path.getsize(list_file)
             restore_a()
-        print("lists of %d rows (paths of %.0f and %.0f bytes on average), list file %.1f MB; "
-              "a save takes %s s; seed %d"
-              % (args.rows, lists["A"]["path_bytes"], lists["B"]["path_bytes"], file_mb,
+        print("lists A of %d and B of %d rows (paths of %.0f and %.0f bytes on average), list file "
+              "A %.1f MB; a save of B takes %s s; seed %d"
+              % (lists["A"]["expected"][0], lists["B"]["expected"][0], lists["A"]["path_bytes"],
+                 lists["B"]["path_bytes"], file_mb,
                  ", ".join("%.3f" % t for t in lengths), seed), flush=True)
 
-        counts = {key: 0 for key in ("A", "B", "failures", "before", "during", "after", "writing",
+        counts = {key: 0 for key in ("A", "B", "B cut", "failures", "before", "during", "after", "writing",
                                      "written", "nothing left")}
         left_total = 0
         saves_with_leftovers = 0
@@ -223,17 +233,22 @@ def main():
         removed_by_save = kept_by_complete_save = kept_by_killed_save = 0
         failures = []
 
+        def first_rows_of(name, loaded):
+            """Whether a loaded list is the first rows of list name."""
+            rows, digest = loaded
+            with open(lists[name]["file"], "rb") as f:
+                paths = f.read().split(b"\n")[:-1]
+            return rows <= len(paths) and expected(paths[:rows])[1] == digest
+
         def describe(loaded):
             """What a list that is neither A nor B holds: the first rows of one of them, or
             other rows."""
-            rows, digest = loaded
+            rows, _ = loaded
             if rows == 0:
                 return "an empty list"
             for name in ("B", "A"):
-                with open(lists[name]["file"], "rb") as f:
-                    paths = f.read().split(b"\n")[:-1]
-                if rows <= len(paths) and expected(paths[:rows])[1] == digest:
-                    return "the first %d of the %d rows of %s" % (rows, len(paths), name)
+                if first_rows_of(name, loaded):
+                    return "the first %d of the %d rows of %s" % (rows, lists[name]["expected"][0], name)
             return "%d other rows" % rows
 
         def after_save(label, completed, killed=True, during=False):
@@ -270,6 +285,11 @@ def main():
                 counts["A"] += 1
             elif loaded == lists["B"]["expected"]:
                 counts["B"] += killed
+                restore_a()
+            elif (args.no_create and killed and not isinstance(loaded, str)
+                  and loaded[0] >= lists["A"]["expected"][0] - 1 and first_rows_of("B", loaded)):
+                # Written in place and cut: every row before the change is there.
+                counts["B cut"] += 1
                 restore_a()
             else:
                 counts["failures"] += 1
@@ -323,6 +343,8 @@ def main():
               % (counts["writing"], counts["written"], counts["nothing left"]))
         print("loads as A                    %d" % counts["A"])
         print("loads as B                    %d" % counts["B"])
+        if args.no_create:
+            print("loads as B cut after A's rows %d" % counts["B cut"])
         print("failures                      %d" % counts["failures"])
         print("leftovers                     %d files after %d saves" % (left_total, saves_with_leftovers))
         print("  removed by the next save    %d" % removed_by_save)
