@@ -60,7 +60,7 @@ private:
     bool m_closed = false;
 };
 
-#ifdef Q_OS_LINUX
+#if defined(Q_OS_LINUX) && !defined(TAMBERLINK_ASAN)
 qint64 residentBytesNow()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
