@@ -1,10 +1,10 @@
 #include "TStatusBar.h"
 
 #include "StatusText.h"
+#include "grid/AccessiblePart.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>
-#include <QPointer>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -14,25 +14,14 @@ const char *const PanelNames[TStatusBar::PanelCount] = {"Totals and messages", "
                                                         "Version"};
 
 // One panel of the bar, for screen readers: static text with the panel's words.
-class PanelAccessible : public QAccessibleInterface
+class PanelAccessible : public AccessiblePart<TStatusBar>
 {
 public:
     PanelAccessible(TStatusBar *bar, int panel)
-        : m_bar(bar)
+        : AccessiblePart(bar)
         , m_panel(panel)
     { }
 
-    bool isValid() const override { return !m_bar.isNull(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return parent()->window(); }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(m_bar.data());
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QString text(QAccessible::Text t) const override
     {
         switch (t) {
@@ -40,16 +29,15 @@ public:
             return QString::fromLatin1(PanelNames[m_panel]);
         case QAccessible::Value:
         case QAccessible::Description:
-            return m_bar->panelText(m_panel);
+            return m_widget->panelText(m_panel);
         default:
             return QString();
         }
     }
-    void setText(QAccessible::Text, const QString &) override { }
     QRect rect() const override
     {
-        const QRect r = m_bar->panelRect(m_panel);
-        return QRect(m_bar->mapToGlobal(r.topLeft()), r.size());
+        const QRect r = m_widget->panelRect(m_panel);
+        return QRect(m_widget->mapToGlobal(r.topLeft()), r.size());
     }
     QAccessible::Role role() const override { return QAccessible::StaticText; }
     QAccessible::State state() const override
@@ -60,7 +48,6 @@ public:
     }
 
 private:
-    QPointer<TStatusBar> m_bar;
     int m_panel;
 };
 

@@ -1,5 +1,6 @@
 #include "grid/GridAccessible.h"
 
+#include "grid/AccessiblePart.h"
 #include "grid/ColumnFilterHeader.h"
 #include "grid/GridDataController.h"
 #include "grid/GridModel.h"
@@ -7,7 +8,6 @@
 
 #include <QAccessibleWidget>
 #include <QHash>
-#include <QPointer>
 #include <QScrollBar>
 
 namespace {
@@ -15,11 +15,11 @@ namespace {
 class TableAccessible;
 
 // A cell of the table, or with row -1 the header of a column.
-class CellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface
+class CellAccessible : public AccessiblePart<GridView>, public QAccessibleTableCellInterface
 {
 public:
     CellAccessible(GridView *view, int row, int column)
-        : m_view(view)
+        : AccessiblePart(view)
         , m_row(row)
         , m_column(column)
     { }
@@ -31,18 +31,7 @@ public:
                 : nullptr;
     }
     bool isValid() const override;
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(m_view.data());
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString &) override { }
     QRect rect() const override;
     QAccessible::Role role() const override
     {
@@ -63,7 +52,6 @@ public:
 private:
     int modelColumn() const;
 
-    QPointer<GridView> m_view;
     int m_row;
     int m_column; // among the columns shown
 };
@@ -207,15 +195,15 @@ TableAccessible *tableOf(GridView *view)
 
 bool CellAccessible::isValid() const
 {
-    if (!m_view)
+    if (!m_widget)
         return false;
-    TableAccessible *table = tableOf(m_view);
+    TableAccessible *table = tableOf(m_widget);
     return m_column < table->columnCount() && m_row < table->rowCount();
 }
 
 int CellAccessible::modelColumn() const
 {
-    const QList<int> columns = tableOf(m_view)->shownColumns();
+    const QList<int> columns = tableOf(m_widget)->shownColumns();
     return m_column < columns.size() ? columns.at(m_column) : -1;
 }
 
@@ -224,22 +212,22 @@ QString CellAccessible::text(QAccessible::Text t) const
     if (!isValid() || (t != QAccessible::Name && t != QAccessible::Value))
         return QString();
     if (m_row < 0)
-        return tableOf(m_view)->columnDescription(m_column);
-    return m_view->cellText(m_row, modelColumn());
+        return tableOf(m_widget)->columnDescription(m_column);
+    return m_widget->cellText(m_row, modelColumn());
 }
 
 QRect CellAccessible::rect() const
 {
     if (!isValid())
         return QRect();
-    const QHeaderView *header = m_view->header();
+    const QHeaderView *header = m_widget->header();
     const int column = modelColumn();
     const int x = header->sectionViewportPosition(column);
     if (m_row < 0)
         return QRect(header->mapToGlobal(QPoint(x, 0)),
                      QSize(header->sectionSize(column), header->height()));
-    const QRect row = m_view->rowRect(m_row);
-    return QRect(m_view->viewport()->mapToGlobal(QPoint(x, row.top())),
+    const QRect row = m_widget->rowRect(m_row);
+    return QRect(m_widget->viewport()->mapToGlobal(QPoint(x, row.top())),
                  QSize(header->sectionSize(column), row.height()));
 }
 
@@ -252,19 +240,19 @@ QAccessible::State CellAccessible::state() const
     state.selectable = true;
     state.selected = isSelected();
     state.focusable = true;
-    state.focused = m_view->hasFocus() && m_view->controller()->focusedIndex() == m_row;
+    state.focused = m_widget->hasFocus() && m_widget->controller()->focusedIndex() == m_row;
     return state;
 }
 
 QList<QAccessibleInterface *> CellAccessible::columnHeaderCells() const
 {
-    QAccessibleInterface *header = tableOf(m_view)->child(m_column);
+    QAccessibleInterface *header = tableOf(m_widget)->child(m_column);
     return header ? QList<QAccessibleInterface *> {header} : QList<QAccessibleInterface *> {};
 }
 
 bool CellAccessible::isSelected() const
 {
-    return m_row >= 0 && isValid() && tableOf(m_view)->isRowSelected(m_row);
+    return m_row >= 0 && isValid() && tableOf(m_widget)->isRowSelected(m_row);
 }
 
 QAccessibleInterface *gridFactory(const QString &className, QObject *object)
