@@ -7,16 +7,12 @@
 set -euo pipefail
 
 build=${1:?usage: installed_program_writes_beside_itself.sh BUILD_DIR}
-for tool in openbox wmctrl cmake; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs=(openbox wmctrl cmake)
 source "$(dirname -- "${BASH_SOURCE[0]}")/xserver.sh"
 
 start_window_manager
 
-cmake --install "$build" --prefix "$work/my prefix" >"$work/install.log" \
-    || fail "cmake --install failed: $(cat "$work/install.log")"
-folder="$work/my prefix/Tamberlink"
+install_program "$build" "$work/my prefix"
 mkdir -p "$work/elsewhere" "$work/files"
 printf 'hello\n' >"$work/files/dropme.txt"
 

@@ -9,16 +9,12 @@ set -euo pipefail
 
 build=${1:?usage: launch_from_desktop_entry.sh BUILD_DIR}
 repo=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/../.." && pwd)
-for tool in openbox wmctrl cmake gtk-launch xprop; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs=(openbox wmctrl cmake gtk-launch xprop)
 source "$(dirname -- "${BASH_SOURCE[0]}")/xserver.sh"
 
 start_window_manager
 
-cmake --install "$build" --prefix "$work/my programs" >"$work/install.log" \
-    || fail "cmake --install failed: $(cat "$work/install.log")"
-folder="$work/my programs/Tamberlink"
+install_program "$build" "$work/my programs"
 export XDG_DATA_HOME=$HOME/.local/share
 # Only the fresh home's launchers, and the system's for nothing else.
 export XDG_DATA_DIRS=$work/no-system-data

@@ -8,9 +8,7 @@
 set -euo pipefail
 
 program=${1:?usage: placement_with_window_manager.sh path/to/Tamberlink}
-for tool in openbox wmctrl xprop; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs=(openbox wmctrl xprop)
 source "$(dirname -- "${BASH_SOURCE[0]}")/xserver.sh"
 
 start_window_manager

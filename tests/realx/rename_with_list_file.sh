@@ -12,9 +12,7 @@
 set -euo pipefail
 
 program=${1:?usage: rename_with_list_file.sh path/to/Tamberlink}
-for tool in tesseract import convert; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs=(tesseract import convert)
 source "$(dirname -- "${BASH_SOURCE[0]}")/xserver.sh"
 
 # The program runs from a folder of its own, with its list file beside it.

@@ -9,3 +9,11 @@ wait_for() {
         sleep 0.2
     done
 }
+
+# Ends the test as skipped (exit 77) unless every tool named is installed.
+require_tools() {
+    local tool
+    for tool; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    done
+}

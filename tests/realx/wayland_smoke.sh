@@ -11,9 +11,8 @@
 set -euo pipefail
 
 program=${1:?usage: wayland_smoke.sh path/to/Tamberlink}
-for tool in weston weston-debug weston-screenshooter tesseract convert python3; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname -- "${BASH_SOURCE[0]}")/wait.sh"
+require_tools weston weston-debug weston-screenshooter tesseract convert python3
 
 work=$(mktemp -d)
 pids=()
@@ -24,7 +23,6 @@ cleanup() {
 }
 trap 'cleanup' EXIT
 
-source "$(dirname -- "${BASH_SOURCE[0]}")/wait.sh"
 fail() {
     echo "FAIL: $*"
     echo "--- Tamberlink's output"; cat "$work/tamberlink.log" 2>/dev/null || true

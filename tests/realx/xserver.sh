@@ -1,11 +1,11 @@
-# Shared by the real-X tests: checks the tools, makes a work folder with a home of its own,
-# starts Xvfb on a free display (DISPLAY is exported), and ends every process started by the
-# test (listed in pids) and removes the work folder on exit; offers wait_for, fail and drag.
-# Source it after `set -euo pipefail`.
+# Shared by the real-X tests: checks the tools (its own and those the test lists in the array
+# needs, set before), makes a work folder with a home of its own, starts Xvfb on a free display
+# (DISPLAY is exported), and ends every process started by the test (listed in pids) and removes
+# the work folder on exit; offers wait_for, fail, start_window_manager, install_program and
+# drag. Source it after `set -euo pipefail`.
 
-for tool in Xvfb xdotool pcmanfm xauth; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname -- "${BASH_SOURCE[0]}")/wait.sh"
+require_tools Xvfb xdotool pcmanfm xauth ${needs[@]+"${needs[@]}"}
 
 work=$(mktemp -d)
 pids=()
@@ -15,8 +15,6 @@ cleanup() {
     rm -rf -- "$work"
 }
 trap cleanup EXIT
-
-source "$(dirname -- "${BASH_SOURCE[0]}")/wait.sh"
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
@@ -47,6 +45,14 @@ start_window_manager() {
     openbox >"$work/openbox.log" 2>&1 &
     pids+=($!)
     wait_for 30 wmctrl -m || fail "openbox did not start: $(cat "$work/openbox.log")"
+}
+
+# Installs the build folder $1 with `cmake --install` into the prefix $2; the program's folder
+# is then in folder.
+install_program() {
+    cmake --install "$1" --prefix "$2" >"$work/install.log" \
+        || fail "cmake --install failed: $(cat "$work/install.log")"
+    folder="$2/Tamberlink"
 }
 
 # A drag with the left button from one point to another, in steps as a user moves; halfway
