@@ -1050,14 +1050,6 @@ void TestListFile::loadErrors()
 }
 
 namespace {
-// Opens fine and fails every read.
-class UnreadableDevice : public QIODevice
-{
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64) override { return -1; }
-};
-
 // Holds a list file and fails every read from a given position on.
 class BrokenAtDevice : public QBuffer
 {
@@ -1115,7 +1107,7 @@ void TestListFile::loadReadFailureKeepsTable()
     }
 
     TdxMemData inactive;
-    UnreadableDevice device;
+    BrokenAtDevice device(file, 0);
     QVERIFY(device.open(QIODevice::ReadOnly));
     QCOMPARE(errorOf([&] { ListFileFormat::read(device, inactive); }),
              QStringLiteral("Stream read error"));
