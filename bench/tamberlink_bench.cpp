@@ -22,9 +22,6 @@
 //                                                  program's loader and print its row count and
 //                                                  the SHA-256 of its rows, each row as
 //                                                  "<FileName>\t<Attributes>\n"
-#include "Dialogs.h"
-#include "Guard.h"
-#include "TStatusBar.h"
 #include "collect/DropHandle.h"
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
@@ -34,7 +31,9 @@
 #include "list/TdxMemData.h"
 #include "ops/ExportList.h"
 #include "platform/AppError.h"
-#include "uMain.h"
+#include "window/Dialogs.h"
+#include "window/TStatusBar.h"
+#include "window/uMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,6 +60,10 @@ QElapsedTimer sinceStart;
 class QuietDialogs : public Dialogs
 {
 public:
+    QuietDialogs()
+        : Dialogs(QStringLiteral("Tamberlink"))
+    { }
+
     QString openAnswer;
 
     bool confirm(QWidget *, const QString &, const QString &) override { return false; }
@@ -348,7 +351,6 @@ int main(int argc, char *argv[])
 {
     sinceStart.start();
     QApplication app(argc, argv);
-    Guard::install(&dialogs, nullptr, QStringLiteral("Tamberlink"));
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 3 && args[1] == QLatin1String("intake"))
         return intake(args[2]);

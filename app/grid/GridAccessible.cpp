@@ -1,5 +1,6 @@
 #include "grid/GridAccessible.h"
 
+#include "grid/AccessibleFactory.h"
 #include "grid/AccessiblePart.h"
 #include "grid/ColumnFilterHeader.h"
 #include "grid/GridDataController.h"
@@ -255,20 +256,9 @@ bool CellAccessible::isSelected() const
     return m_row >= 0 && isValid() && tableOf(m_widget)->isRowSelected(m_row);
 }
 
-QAccessibleInterface *gridFactory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("GridView") && object && object->isWidgetType())
-        return new TableAccessible(static_cast<GridView *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 void GridAccessible::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(gridFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactory<GridView, TableAccessible>();
 }

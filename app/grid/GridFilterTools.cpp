@@ -7,6 +7,7 @@
 #include "grid/GridDataController.h"
 #include "grid/GridDialogs.h"
 #include "grid/GridView.h"
+#include "grid/GuardedConnect.h"
 #include "grid/TcxNavigator.h"
 #include "list/TdxMemData.h"
 

@@ -3,6 +3,7 @@
 #include "grid/GridDataController.h"
 #include "grid/GridDialogs.h"
 #include "grid/GridView.h"
+#include "grid/GuardedConnect.h"
 #include "list/TdxMemData.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // connectGuarded: handlers of every shape get the signal's arguments they take, and whatever a
 // handler throws ends in the error box without breaking the connection.
 #include "ScriptedGridDialogs.h"
-#include "grid/GridDialogs.h"
+#include "grid/GuardedConnect.h"
 #include "platform/AppError.h"
 
 #include <QTest>

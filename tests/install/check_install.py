@@ -207,7 +207,7 @@ def check_tree(build, source, temp):
         elif header[2] != 6:
             fail(f"icon of {size}x{size} has no alpha channel (colour type {header[2]})")
     svg = folder / f"share/icons/hicolor/scalable/apps/{app_id}.svg"
-    if svg.exists() and svg.read_bytes() != (source / "app/resources/tamberlink.svg").read_bytes():
+    if svg.exists() and svg.read_bytes() != (source / "app/window/resources/tamberlink.svg").read_bytes():
         fail("the scalable icon is not the window icon's artwork")
 
     # The launcher, the icons and the AppStream component name each other by one id.

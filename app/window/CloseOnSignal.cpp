@@ -1,4 +1,4 @@
-#include "CloseOnSignal.h"
+#include "window/CloseOnSignal.h"
 
 #include <QSocketNotifier>
 #include <QWidget>

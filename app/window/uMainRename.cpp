@@ -1,12 +1,12 @@
 // TForm1's rename by a list file: RenameClick.
-#include "uMain.h"
+#include "window/uMain.h"
 
-#include "Dialogs.h"
-#include "TStatusBar.h"
 #include "list/TdxMemData.h"
 #include "ops/RenameList.h"
 #include "ops/RenameRun.h"
 #include "platform/AppError.h"
+#include "window/Dialogs.h"
+#include "window/TStatusBar.h"
 
 #include <QScopeGuard>
 

@@ -1,10 +1,10 @@
 // TForm1's export: ExportListBtnClick.
-#include "uMain.h"
+#include "window/uMain.h"
 
-#include "Dialogs.h"
 #include "list/TdxMemData.h"
 #include "ops/ExportList.h"
 #include "ops/TIniFile.h"
+#include "window/Dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,9 @@
 #include "FormFixture.h"
 
-#include "Guard.h"
-#include "TStatusBar.h"
+#include "window/TStatusBar.h"
 
 FormFixture::FormFixture(bool createNow)
 {
-    Guard::install(&dialogs, nullptr, QStringLiteral("Tamberlink"));
     if (createNow)
         create();
 }
@@ -13,7 +11,6 @@ FormFixture::FormFixture(bool createNow)
 FormFixture::~FormFixture()
 {
     destroy();
-    Guard::uninstall(&dialogs);
 }
 
 TForm1::Environment FormFixture::environment()
@@ -27,7 +24,6 @@ TForm1::Environment FormFixture::environment()
 void FormFixture::adopt(std::unique_ptr<TForm1> form)
 {
     m_form = std::move(form);
-    Guard::install(&dialogs, m_form.get(), QStringLiteral("Tamberlink"));
 }
 
 TForm1 *FormFixture::create()

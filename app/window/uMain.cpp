@@ -1,11 +1,5 @@
-#include "uMain.h"
+#include "window/uMain.h"
 
-#include "Dialogs.h"
-#include "Guard.h"
-#include "StatusText.h"
-#include "TPJWdwState.h"
-#include "TStatusBar.h"
-#include "TcxTreeView.h"
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
 #include "grid/FilterBar.h"
@@ -13,8 +7,14 @@
 #include "grid/GridFilterTools.h"
 #include "grid/GridModel.h"
 #include "grid/GridView.h"
+#include "grid/GuardedConnect.h"
 #include "grid/TcxNavigator.h"
 #include "list/TdxMemData.h"
+#include "ops/StatusText.h"
+#include "window/Dialogs.h"
+#include "window/TPJWdwState.h"
+#include "window/TStatusBar.h"
+#include "window/TcxTreeView.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -98,11 +98,15 @@ TForm1::TForm1(const Environment &environment, QWidget *parent)
     createControls();
     PJWdwState1 = new TPJWdwState(this, settingsFilePath());
     CreateWindowHandle();
-    Guard::guarded([this] { FormCreate(); });
+    // An error while the window is being made shows before the window does, in a box of its own.
+    m_environment.dialogs->guarded([this] { FormCreate(); });
+    m_environment.dialogs->setErrorWindow(this);
 }
 
 TForm1::~TForm1()
 {
+    if (m_environment.dialogs->errorWindow() == this)
+        m_environment.dialogs->setErrorWindow(nullptr);
     DestroyWindowHandle();
 }
 
@@ -225,7 +229,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // After the tree has handled the release, so that its selection is final.
         QMetaObject::invokeMethod(
-                this, [this] { Guard::guarded([this] { cxTreeView1Click(); }); },
+                this, [this] { m_environment.dialogs->guarded([this] { cxTreeView1Click(); }); },
                 Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
@@ -281,7 +285,7 @@ void TForm1::DestroyWindowHandle()
     // The placement is saved whenever the window goes; a settings file that refuses shows
     // the error box, and the window goes all the same.
     if (!m_placementSavedAtClose)
-        Guard::guarded([this] { PJWdwState1->save(); });
+        m_environment.dialogs->guarded([this] { PJWdwState1->save(); });
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -291,7 +295,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     // box can show: the placement is saved now, while it still can.
     if (event->isAccepted()) {
         m_placementSavedAtClose = true;
-        Guard::guarded([this] { PJWdwState1->save(); });
+        m_environment.dialogs->guarded([this] { PJWdwState1->save(); });
     }
 }
 

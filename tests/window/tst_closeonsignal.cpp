@@ -1,8 +1,8 @@
 // The program asked to end by a signal closes its window as the user does: the placement is
 // saved to the settings file.
-#include "CloseOnSignal.h"
 #include "FormFixture.h"
 #include "TestFiles.h"
+#include "window/CloseOnSignal.h"
 
 #include <QTest>
 

@@ -1,10 +1,15 @@
-#include "StatusText.h"
+#include "ops/StatusText.h"
 
 QString StatusText::totals(int inView, int selected, const QString &message)
 {
     return QStringLiteral("Total In View: ") + QString::number(inView)
             + QStringLiteral("   Selected: ") + QString::number(selected) + QStringLiteral("   ")
             + message;
+}
+
+QString StatusText::totalAdded(int added)
+{
+    return QStringLiteral("Total Added: ") + QString::number(added);
 }
 
 QString StatusText::versionText(int major, int minor, int patch, int tweak)

@@ -1,15 +1,21 @@
-#include "Dialogs.h"
+#include "window/Dialogs.h"
 
-#include "Guard.h"
 #include "filter/FilterCriteria.h"
 #include "grid/FilterBuilderDialog.h"
+#include "ops/AppTitle.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <utility>
+
+Dialogs::Dialogs(QString errorCaption)
+    : m_errorCaption(std::move(errorCaption))
+{ }
+
 void Dialogs::reportError(const QString &message)
 {
-    Guard::showError(message);
+    showError(m_errorWindow, m_errorCaption, AppTitle::errorBoxText(message));
 }
 
 bool WidgetDialogs::confirm(QWidget *parent, const QString &caption, const QString &text)

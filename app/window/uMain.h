@@ -1,5 +1,6 @@
 // The main window: every control of the layout, start-up, and the handlers that bind the
-// controls to the list, the folder tree and the filter. Its members live in three files:
+// controls to the list, the folder tree and the filter. Its members live in seven files:
+//   uMain.h          this declaration
 //   uMain.cpp        controls and layout, start-up, the list file, the tree, totals, Clear,
 //                    the event pump of long runs
 //   uMainDrop.cpp    the drop intake: drop events, WMDropFiles, AddEntry
@@ -100,6 +101,8 @@ Q_SIGNALS:
     void listFileSaved();
 
 public Q_SLOTS:
+    // Clear: the handler of Button2 (the window's buttons are named by their place in the form,
+    // not by their handlers).
     void Button1Click();
     // Export: every entry, in table order, to a text file the user picks.
     void ExportListBtnClick();

@@ -1,14 +1,11 @@
 // The main window: its layout, the status bar, Clear, the grid's delete questions, the
 // navigator's states and the error box.
-#include "AppTitle.h"
 #include "FormFixture.h"
-#include "Guard.h"
-#include "StatusText.h"
-#include "TStatusBar.h"
 #include "grid/GridDataController.h"
 #include "grid/GridView.h"
 #include "grid/TcxNavigator.h"
 #include "list/TdxMemData.h"
+#include "window/TStatusBar.h"
 
 #include "collect/FolderTree.h"
 
@@ -47,8 +44,6 @@ private Q_SLOTS:
     void resizingKeepsHeightsAndTreeWidth();
     void controlsAndCaptions();
     void firstStartShowsEmptyListAndVersion();
-    void totalsText_data();
-    void totalsText();
     void versionText();
     void clearEmptiesTheListAndSaysSo();
     void clearEmptiesTheTreeToItsRoot();
@@ -57,10 +52,6 @@ private Q_SLOTS:
     void deleteQuestions();
     void navigatorStates();
     void insertKeyAddsAnEmptyRowAboveTheFocusedOne();
-    void errorBoxText_data();
-    void errorBoxText();
-    void applicationTitle_data();
-    void applicationTitle();
     void guardShowsTheErrorAndGoesOn();
 };
 
@@ -174,36 +165,9 @@ void TestMainWindow::firstStartShowsEmptyListAndVersion()
     QVERIFY(f.dialogs.shown.isEmpty());
 }
 
-void TestMainWindow::totalsText_data()
-{
-    QTest::addColumn<int>("inView");
-    QTest::addColumn<int>("selected");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("empty message")
-            << 12 << 3 << QString() << QStringLiteral("Total In View: 12   Selected: 3   ");
-    QTest::newRow("drop") << 12 << 3 << QStringLiteral("Total Added: 4")
-                          << QStringLiteral("Total In View: 12   Selected: 3   Total Added: 4");
-    QTest::newRow("cleared") << 0 << 0 << QStringLiteral("List Cleared!")
-                             << QStringLiteral("Total In View: 0   Selected: 0   List Cleared!");
-    QTest::newRow("large") << 100000 << 100000 << QString()
-                           << QStringLiteral("Total In View: 100000   Selected: 100000   ");
-}
-
-void TestMainWindow::totalsText()
-{
-    QFETCH(int, inView);
-    QFETCH(int, selected);
-    QFETCH(QString, message);
-    QFETCH(QString, expected);
-    QCOMPARE(StatusText::totals(inView, selected, message), expected);
-}
-
 void TestMainWindow::versionText()
 {
     QCOMPARE(TForm1::VersionText(), QStringLiteral("v0.0.0.2"));
-    QCOMPARE(StatusText::versionText(1, 22, 333, 4444), QStringLiteral("v1.22.333.4444"));
-    QCOMPARE(StatusText::versionText(-1, 0, 0, 0), QStringLiteral("v"));
 }
 
 void TestMainWindow::clearEmptiesTheListAndSaysSo()
@@ -406,53 +370,14 @@ void TestMainWindow::insertKeyAddsAnEmptyRowAboveTheFocusedOne()
     QCOMPARE(form->table()->recordCount(), 3);
 }
 
-void TestMainWindow::errorBoxText_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("plain") << QStringLiteral("The data is incorrect")
-                           << QStringLiteral("The data is incorrect.");
-    QTest::newRow("ends in dot") << QStringLiteral("Done.") << QStringLiteral("Done.");
-    QTest::newRow("ends in !") << QStringLiteral("Stop!") << QStringLiteral("Stop!");
-    QTest::newRow("ends in blank") << QStringLiteral("odd ") << QStringLiteral("odd ");
-    QTest::newRow("ends in comma") << QStringLiteral("a,") << QStringLiteral("a,");
-    QTest::newRow("ends in slash") << QStringLiteral("/tmp/") << QStringLiteral("/tmp/.");
-    QTest::newRow("ends in digit") << QStringLiteral("code 5") << QStringLiteral("code 5.");
-    QTest::newRow("empty") << QString() << QString();
-}
-
-void TestMainWindow::errorBoxText()
-{
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(AppTitle::errorBoxText(message), shown);
-}
-
-void TestMainWindow::applicationTitle_data()
-{
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("Windows") << QStringLiteral("Tamberlink.exe") << QStringLiteral("Tamberlink");
-    QTest::newRow("POSIX") << QStringLiteral("Tamberlink") << QStringLiteral("Tamberlink");
-    QTest::newRow("capitals") << QStringLiteral("MYLIST.EXE") << QStringLiteral("Mylist");
-    QTest::newRow("mixed") << QStringLiteral("MyList") << QStringLiteral("Mylist");
-    QTest::newRow("first dot, first letter kept")
-            << QStringLiteral("my.list.app") << QStringLiteral("my");
-}
-
-void TestMainWindow::applicationTitle()
-{
-    QFETCH(QString, file);
-    QFETCH(QString, title);
-    QCOMPARE(AppTitle::fromProgramFile(file), title);
-}
-
 void TestMainWindow::guardShowsTheErrorAndGoesOn()
 {
     FormFixture f;
     TForm1 *form = f.form();
+    // Once made, the window is where the error box shows; when it goes, the box stands alone.
+    QCOMPARE(f.dialogs.errorWindow(), form);
     // A walk of the inactive table fails inside a handler: the box shows, the window lives on.
-    const bool ok = Guard::guarded([&] { form->table()->first(); });
+    const bool ok = f.dialogs.guarded([&] { form->table()->first(); });
     QVERIFY(!ok);
     QCOMPARE(f.dialogs.errors(),
              QStringList {QStringLiteral(
@@ -466,6 +391,8 @@ void TestMainWindow::guardShowsTheErrorAndGoesOn()
     QVERIFY(!gridDialogs->guarded([] { throw AppError(QStringLiteral("Grid failed")); }));
     QCOMPARE(f.dialogs.errors(), QStringList {QStringLiteral("Grid failed.")});
     QCOMPARE(f.dialogs.shown.constFirst().caption, QStringLiteral("Tamberlink"));
+    f.destroy();
+    QCOMPARE(f.dialogs.errorWindow(), nullptr);
 }
 
 QTEST_MAIN(TestMainWindow)

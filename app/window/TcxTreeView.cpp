@@ -1,4 +1,4 @@
-#include "TcxTreeView.h"
+#include "window/TcxTreeView.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>

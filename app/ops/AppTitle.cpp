@@ -1,4 +1,4 @@
-#include "AppTitle.h"
+#include "ops/AppTitle.h"
 
 QString AppTitle::fromProgramFile(const QString &fileName)
 {

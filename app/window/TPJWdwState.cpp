@@ -1,4 +1,4 @@
-#include "TPJWdwState.h"
+#include "window/TPJWdwState.h"
 
 #include "ops/TIniFile.h"
 

@@ -1,12 +1,16 @@
 // The program's dialogs seam answered from a script, for tests of the main window.
 #pragma once
 
-#include "Dialogs.h"
 #include "ScriptedAnswers.h"
+#include "window/Dialogs.h"
 
 class ScriptedDialogs : public Dialogs, public ScriptedAnswers
 {
 public:
+    ScriptedDialogs()
+        : Dialogs(QStringLiteral("Tamberlink"))
+    { }
+
     bool confirm(QWidget *parent, const QString &caption, const QString &text) override;
     void showError(QWidget *parent, const QString &caption, const QString &text) override;
     // Answered like confirm(), and recorded as a question as well.

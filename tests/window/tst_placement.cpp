@@ -1,9 +1,9 @@
 // The window's placement in the settings file: restored at the first showing, saved whenever
 // the window goes, with the settings file's rules for odd values and a file that refuses.
 #include "FormFixture.h"
-#include "TPJWdwState.h"
 #include "TestFiles.h"
 #include "ops/TIniFile.h"
+#include "window/TPJWdwState.h"
 
 #include <QFile>
 #include <QGuiApplication>

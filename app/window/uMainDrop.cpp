@@ -1,11 +1,12 @@
 // TForm1's drop intake: the window's drop events, WMDropFiles and AddEntry.
-#include "uMain.h"
+#include "window/uMain.h"
 
-#include "Guard.h"
 #include "collect/DropHandle.h"
 #include "collect/FolderWalk.h"
 #include "list/TdxMemData.h"
+#include "ops/StatusText.h"
 #include "platform/PathText.h"
+#include "window/Dialogs.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -67,7 +68,7 @@ void TForm1::dropEvent(QDropEvent *event)
                     handle->release();
                     return;
                 }
-                Guard::guarded([&] { WMDropFiles(*handle); });
+                m_environment.dialogs->guarded([&] { WMDropFiles(*handle); });
                 handle->release();
             },
             Qt::QueuedConnection);
@@ -110,7 +111,7 @@ bool TForm1::addEntryRow(const QString &path, quint32 attributes)
     dxMemData1->insertRecord(dxMemData1->recordCount() + 1, path, qint32(attributes));
     AddToTree(path);
     ++FTotalFilesAdded;
-    ShowTotals(QStringLiteral("Total Added: ") + QString::number(FTotalFilesAdded));
+    ShowTotals(StatusText::totalAdded(FTotalFilesAdded));
     pumpEvents();
     // The option is read for every entry, so switching it during a drop counts from here on.
     return CheckBox1->isChecked();

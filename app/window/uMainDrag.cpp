@@ -1,5 +1,5 @@
 // TForm1's drag-out: cxGrid1DBTableView1MouseDown, cxGrid1DBTableView1MouseMove and the drag.
-#include "uMain.h"
+#include "window/uMain.h"
 
 #include "grid/GridDataController.h"
 #include "grid/GridView.h"

@@ -2,9 +2,9 @@
 // name and description, the grid's columns their headers, the status panels their texts, and
 // Tab reaches every control.
 #include "FormFixture.h"
-#include "TStatusBar.h"
 #include "grid/GridView.h"
 #include "list/TdxMemData.h"
+#include "window/TStatusBar.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ScriptedDialogs.h"
-#include "uMain.h"
+#include "window/uMain.h"
 
 #include <QTemporaryDir>
 

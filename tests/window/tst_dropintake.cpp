@@ -1,12 +1,12 @@
 // Drop intake on the real window: drops become entries (with folder content on request), the
 // list file is written once per drop, and drops, clicks and Clear nest inside a running drop.
 #include "FormFixture.h"
-#include "TStatusBar.h"
 #include "collect/DropHandle.h"
 #include "collect/FolderTree.h"
 #include "grid/GridDataController.h"
 #include "list/TdxMemData.h"
 #include "platform/AppError.h"
+#include "window/TStatusBar.h"
 
 #include <QCheckBox>
 #include <QDir>

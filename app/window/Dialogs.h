@@ -4,13 +4,23 @@
 
 #include "grid/GridDialogs.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
-class QWidget;
-
+// Every error of the program ends in the error box of these dialogs: handlers run through
+// guarded() or connectGuarded(), and main()'s last-resort catch reports here too.
 class Dialogs : public GridDialogs
 {
 public:
+    // errorCaption is the error box's caption, the application title.
+    explicit Dialogs(QString errorCaption);
+
+    // The window the error box shows over; while there is none (the window is being made or is
+    // going), the box shows on its own.
+    void setErrorWindow(QWidget *window) { m_errorWindow = window; }
+    QWidget *errorWindow() const { return m_errorWindow; }
+
     // The error box: critical icon, one OK button.
     virtual void showError(QWidget *parent, const QString &caption, const QString &text) = 0;
     // A confirmation with the error icon, OK and Cancel, OK the default and Escape Cancel;
@@ -23,14 +33,20 @@ public:
     virtual QString getOpenFileName(QWidget *parent, const QString &title,
                                     const QString &initialPath, const QString &filter) = 0;
 
-    // Through the error guard, which knows the window and the caption of the box.
+    // The error box over the error window, with the caption and the "." rule of the program.
     void reportError(const QString &message) final;
+
+private:
+    QString m_errorCaption;
+    QPointer<QWidget> m_errorWindow;
 };
 
 // The real boxes and dialogs.
 class WidgetDialogs : public Dialogs
 {
 public:
+    using Dialogs::Dialogs;
+
     bool confirm(QWidget *parent, const QString &caption, const QString &text) override;
     void showError(QWidget *parent, const QString &caption, const QString &text) override;
     bool confirmError(QWidget *parent, const QString &caption, const QString &text) override;

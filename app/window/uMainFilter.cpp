@@ -1,11 +1,11 @@
 // TForm1's tree-driven view filter: SetFilterValue, cxTreeView1Click and CheckBox2Click.
-#include "uMain.h"
+#include "window/uMain.h"
 
-#include "TcxTreeView.h"
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
 #include "filter/FilterCriteria.h"
 #include "grid/GridDataController.h"
+#include "window/TcxTreeView.h"
 
 #include <QCheckBox>
 #include <QItemSelectionModel>

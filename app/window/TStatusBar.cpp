@@ -1,0 +1,86 @@
+#include "window/TStatusBar.h"
+
+#include "ops/StatusText.h"
+#include "window/StatusBarAccessible.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+TStatusBar::TStatusBar(QWidget *parent)
+    : QWidget(parent)
+    , m_texts(PanelCount)
+{
+    StatusBarAccessible::install();
+    setObjectName(QStringLiteral("StatusBar1"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QString TStatusBar::panelText(int panel) const
+{
+    if (panel == 0 && m_totals)
+        return StatusText::totals(m_totals->inView, m_totals->selected, m_totals->message);
+    return m_texts.value(panel);
+}
+
+void TStatusBar::setPanelText(int panel, const QString &text)
+{
+    if (panel < 0 || panel >= PanelCount)
+        return;
+    if (panel == 0)
+        m_totals.reset();
+    if (m_texts[panel] == text)
+        return;
+    m_texts[panel] = text;
+    schedulePaint();
+}
+
+void TStatusBar::setTotals(int inView, int selected, const QString &message)
+{
+    if (m_totals && m_totals->inView == inView && m_totals->selected == selected
+        && m_totals->message == message)
+        return;
+    m_totals = Totals {inView, selected, message};
+    schedulePaint();
+}
+
+void TStatusBar::schedulePaint()
+{
+    if (m_paintPending)
+        return;
+    m_paintPending = true;
+    update();
+}
+
+QRect TStatusBar::panelRect(int panel) const
+{
+    int left = 0;
+    for (int i = 0; i < panel; ++i)
+        left += PanelWidths[i];
+    const int width = panel == PanelCount - 1 ? qMax(0, this->width() - left) : PanelWidths[panel];
+    return QRect(left, 0, width, height());
+}
+
+QSize TStatusBar::sizeHint() const
+{
+    return QSize(PanelWidths[0] + PanelWidths[1] + PanelWidths[2], 19);
+}
+
+void TStatusBar::paintEvent(QPaintEvent *)
+{
+    m_paintPending = false;
+    if (m_totals)
+        m_texts[0] = panelText(0);
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    for (int i = 0; i < PanelCount; ++i) {
+        const QRect r = panelRect(i);
+        painter.setPen(palette().color(QPalette::Mid));
+        if (i < PanelCount - 1)
+            painter.drawLine(r.topRight() + QPoint(-1, 2), r.bottomRight() + QPoint(-1, -2));
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect textRect = r.adjusted(3, 0, -4, 0);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(m_texts[i], Qt::ElideRight, textRect.width()));
+    }
+}
