@@ -12,6 +12,6 @@ public:
         return answerConfirm(caption, text);
     }
     bool editFilter(QWidget *, FilterCriteria &criteria) override { return answerFilter(criteria); }
-    // Recorded as an error box without a caption (the window's guard adds one).
+    // Recorded as an error box without a caption (the window's dialogs add one).
     void reportError(const QString &message) override { recordError(QString(), message); }
 };
