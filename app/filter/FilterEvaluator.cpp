@@ -1,6 +1,7 @@
 #include "filter/FilterEvaluator.h"
 
 #include "filter/FilterCriteria.h"
+#include "filter/FilterItem.h"
 #include "filter/LikePattern.h"
 #include "list/ListRow.h"
 #include "list/TdxMemData.h"
