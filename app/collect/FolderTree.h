@@ -47,37 +47,18 @@ public:
     // starts with the separator has the separator itself ("/") as piece 0.
     enum class PathStyle { Windows, Posix };
 
-    static constexpr QChar nativeSeparator()
-    {
-#ifdef Q_OS_WIN
-        return QLatin1Char('\\');
-#else
-        return QLatin1Char('/');
-#endif
-    }
+    static constexpr QChar nativeSeparator() { return QLatin1Char('/'); }
 
     // '/' takes the Posix rules, any other separator the Windows ones.
     explicit FolderTree(QChar separator, QObject *parent = nullptr);
     ~FolderTree() override;
 
-    QChar separator() const
-    {
-        return m_separator;
-    }
-    PathStyle style() const
-    {
-        return m_style;
-    }
+    QChar separator() const { return m_separator; }
+    PathStyle style() const { return m_style; }
 
-    const FolderNode *root() const
-    {
-        return &m_root;
-    }
+    const FolderNode *root() const { return &m_root; }
     // Nodes below the root.
-    qsizetype nodeCount() const
-    {
-        return qsizetype(m_pool.size());
-    }
+    qsizetype nodeCount() const { return qsizetype(m_pool.size()); }
 
     // Piece n of text: the text in front of the (n+1)-th delimiter, after the n-th one. Empty
     // when that delimiter is missing (the name after the last delimiter is never a piece), or
@@ -99,10 +80,7 @@ public:
 
     // Children looked at by lookups so far. Tests read it to check that intake stays linear
     // however many subfolders one folder has.
-    quint64 childProbeCount() const
-    {
-        return m_childProbes;
-    }
+    quint64 childProbeCount() const { return m_childProbes; }
 
 Q_SIGNALS:
     // A node is about to be appended to parent at row; nodeAdded follows once it is in place.

@@ -1,5 +1,7 @@
 #include "filter/FilterCriteria.h"
 
+#include "filter/FilterItem.h"
+
 #include <QStringList>
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 #include "filter/FilterEvaluator.h"
 
 #include "filter/FilterCriteria.h"
-#include "filter/LikeMatch.h"
+#include "filter/FilterItem.h"
+#include "filter/LikePattern.h"
 #include "list/ListRow.h"
 #include "list/TdxMemData.h"
 
@@ -83,11 +84,6 @@ struct CompiledGroup
     bool accepts(const FilterRow &row) const;
 };
 
-// A pattern that is a literal followed by one "%" (what a folder click makes) matches exactly
-// the texts that begin with the literal. Stored names are UTF-8 on POSIX, where a text begins
-// with a literal exactly when its bytes begin with the literal's bytes, as long as the literal
-// holds no replacement character or lone surrogate (a byte that is not UTF-8 widens to a lone
-// surrogate that stands for it, PathText).
 // The head of a pattern "head%" whose head holds "_" but no "%" and only ASCII characters.
 std::optional<QByteArray> asciiHeadOf(const QString &pattern)
 {
@@ -102,12 +98,13 @@ std::optional<QByteArray> asciiHeadOf(const QString &pattern)
     return head.toLatin1();
 }
 
+// A pattern that is a literal followed by one "%" (what a folder click makes) matches exactly
+// the texts that begin with the literal. Stored names are UTF-8, so a text begins with a literal
+// exactly when its bytes begin with the literal's bytes, as long as the literal holds no
+// replacement character or lone surrogate (a byte that is not UTF-8 widens to a lone surrogate
+// that stands for it, PathText).
 std::optional<QByteArray> storedPrefixOf(const QString &pattern)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(pattern);
-    return std::nullopt;
-#else
     if (!pattern.endsWith(QLatin1Char('%')))
         return std::nullopt;
     const QStringView literal = QStringView(pattern).chopped(1);
@@ -117,7 +114,6 @@ std::optional<QByteArray> storedPrefixOf(const QString &pattern)
     if (!literal.isValidUtf16())
         return std::nullopt;
     return literal.toUtf8();
-#endif
 }
 
 CompiledCondition compileCondition(const FilterCondition &condition)
@@ -144,9 +140,7 @@ CompiledCondition compileCondition(const FilterCondition &condition)
         compiled.like = LikePattern(condition.value.toString());
         if (onText) {
             compiled.storedPrefix = storedPrefixOf(condition.value.toString());
-#ifndef Q_OS_WIN
             compiled.asciiHead = asciiHeadOf(condition.value.toString());
-#endif
         }
         break;
     case FilterTest::Between:

@@ -1,5 +1,7 @@
 #include "filter/FilterGroup.h"
 
+#include "filter/FilterItem.h"
+
 #include <algorithm>
 
 bool FilterGroup::isEmpty() const

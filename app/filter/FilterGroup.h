@@ -3,7 +3,6 @@
 
 #include "filter/FilterCondition.h"
 
-#include <variant>
 #include <vector>
 
 class FilterItem;
@@ -19,14 +18,6 @@ struct FilterGroup
     friend bool operator==(const FilterGroup &, const FilterGroup &);
 };
 
-// A condition or a nested group.
-class FilterItem : public std::variant<FilterCondition, FilterGroup>
-{
-public:
-    using std::variant<FilterCondition, FilterGroup>::variant;
-
-    const FilterCondition *condition() const { return std::get_if<FilterCondition>(this); }
-    const FilterGroup *group() const { return std::get_if<FilterGroup>(this); }
-    FilterCondition *condition() { return std::get_if<FilterCondition>(this); }
-    FilterGroup *group() { return std::get_if<FilterGroup>(this); }
-};
+// FilterItem holds a whole group, so it can only be defined after it; included here so that this
+// header alone gives a group that can be copied and compared.
+#include "filter/FilterItem.h"

@@ -6,10 +6,6 @@
 
 #include <vector>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace {
 
 // Length of the longest prefix of bytes[0, limit) that ends on a character boundary.
@@ -17,24 +13,12 @@ qsizetype boundaryAtOrBefore(QByteArrayView bytes, qsizetype limit)
 {
     if (limit >= bytes.size())
         return bytes.size();
-#ifdef Q_OS_WIN
-    // Double-byte code pages: walk the lead bytes up to the limit.
-    qsizetype pos = 0;
-    while (pos < limit) {
-        const qsizetype step = IsDBCSLeadByte(BYTE(bytes[pos])) ? 2 : 1;
-        if (pos + step > limit)
-            break;
-        pos += step;
-    }
-    return pos;
-#else
     // UTF-8: step back over continuation bytes to the start of the character that the cut
     // would split, unless the character ends exactly at the limit.
     qsizetype pos = limit;
     while (pos > 0 && (quint8(bytes[pos]) & 0xC0) == 0x80)
         --pos;
     return pos;
-#endif
 }
 
 // How many of the bytes a stored name keeps: up to the first NUL, at most maxBytes, never
@@ -57,17 +41,6 @@ QByteArray AnsiText::cutStored(QByteArray bytes, qsizetype maxBytes)
 
 QByteArray AnsiText::toStored(QStringView text, qsizetype maxBytes)
 {
-#ifdef Q_OS_WIN
-    QByteArray bytes;
-    if (!text.isEmpty()) {
-        const int wideLength = int(text.size());
-        const auto *wide = reinterpret_cast<const wchar_t *>(text.utf16());
-        const int length =
-                WideCharToMultiByte(CP_ACP, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
-        bytes.resize(length);
-        WideCharToMultiByte(CP_ACP, 0, wide, wideLength, bytes.data(), length, nullptr, nullptr);
-    }
-#else
     // Qt takes the system encoding on POSIX to be UTF-8 (QStringConverter::System). The text
     // is encoded into a scratch buffer and stored at its exact size: the list keeps one name
     // per entry, and a conversion sized for the worst case would leave most of its room unused
@@ -86,23 +59,9 @@ QByteArray AnsiText::toStored(QStringView text, qsizetype maxBytes)
     const char *end = encoder.appendToBuffer(scratch.data(), text);
     const QByteArrayView encoded(scratch.data(), end - scratch.data());
     return encoded.first(keptLength(encoded, maxBytes)).toByteArray();
-#endif
-#ifdef Q_OS_WIN
-    return cutStored(std::move(bytes), maxBytes);
-#endif
 }
 
 QString AnsiText::fromStored(QByteArrayView bytes)
 {
-#ifdef Q_OS_WIN
-    if (bytes.isEmpty())
-        return QString();
-    const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
-    QString text(length, Qt::Uninitialized);
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()),
-                        reinterpret_cast<wchar_t *>(text.data()), length);
-    return text;
-#else
     return PathText::fromBytes(bytes);
-#endif
 }

@@ -1,5 +1,5 @@
-// FileName is kept as 8-bit text in the system's 8-bit encoding: UTF-8 on POSIX, the ANSI
-// code page on Windows. Every store converts and cuts, every read widens again.
+// FileName is kept as 8-bit text in the system's 8-bit encoding, UTF-8. Every store converts and
+// cuts, every read widens again.
 #pragma once
 
 #include <QByteArray>

@@ -24,21 +24,11 @@ QString ExportList::DefaultExportDir(const QString &programDir)
 QString ExportList::dialogFolder(const QString &storedInitialDir, const QString &storedFileName)
 {
     QString folder = storedInitialDir;
-    qsizetype end = storedFileName.lastIndexOf(QDir::separator());
-#ifdef Q_OS_WIN
-    end = qMax(end, storedFileName.lastIndexOf(QLatin1Char(':')));
-#endif
+    const qsizetype end = storedFileName.lastIndexOf(QDir::separator());
     if (end >= 0)
         folder = storedFileName.left(end + 1);
-    if (folder.endsWith(QDir::separator()) && folder.size() > 1) {
-#ifdef Q_OS_WIN
-        const bool driveRoot = folder.size() >= 2 && folder[folder.size() - 2] == QLatin1Char(':');
-#else
-        const bool driveRoot = false;
-#endif
-        if (!driveRoot)
-            folder.chop(1);
-    }
+    if (folder.endsWith(QDir::separator()) && folder.size() > 1)
+        folder.chop(1);
     return folder;
 }
 

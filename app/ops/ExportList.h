@@ -32,8 +32,8 @@ inline QString defaultFileName()
 QString DefaultExportDir(const QString &programDir);
 
 // The folder the dialog opens in: the directory part of the stored file name (up to its last
-// separator, or a drive colon on Windows) when it has one, else the stored folder; one trailing
-// separator removed, but not from a root ("/", "C:\").
+// separator) when it has one, else the stored folder; one trailing separator removed, but not
+// from the root "/".
 QString dialogFolder(const QString &storedInitialDir, const QString &storedFileName);
 
 // Writes every row's stored FileName followed by CR LF to the file, first row first, whatever

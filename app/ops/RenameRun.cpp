@@ -2,7 +2,7 @@
 
 #include "list/ListRow.h"
 #include "list/TdxMemData.h"
-#include "ops/ForceDirectories.h"
+#include "ops/RenameFolders.h"
 #include "platform/AppError.h"
 #include "platform/FileMove.h"
 
@@ -36,7 +36,7 @@ bool RenameRun::moveLine(const QByteArray &oldPath, const QByteArray &newPath)
 {
     try {
         // Whether the folders could be made is left to the move to find out.
-        ForceDirectories(ExtractFilePath(newPath));
+        RenameFolders::ForceDirectories(RenameFolders::ExtractFilePath(newPath));
     } catch (const AppError &) {
         return false;
     }

@@ -5,173 +5,14 @@
 #include <QFile>
 #include <QStringView>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace FileSystem {
-
-#ifdef Q_OS_WIN
-
-namespace {
-
-LPCWSTR wide(const QString &text)
-{
-    return reinterpret_cast<LPCWSTR>(text.utf16());
-}
-
-// The system reads a path up to its first NUL; a path that holds one would name another file.
-bool isPassable(const QString &path, int *error)
-{
-    if (!path.contains(QChar(0)))
-        return true;
-    *error = ERROR_INVALID_NAME;
-    return false;
-}
-
-} // namespace
-
-quint32 GetFileAttributesW(const QString &path, int *error)
-{
-    int dummy = 0;
-    int &failure = error ? *error : dummy;
-    failure = 0;
-    if (!isPassable(path, &failure))
-        return InvalidFileAttributes;
-    const DWORD attributes = ::GetFileAttributesW(wide(path));
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        failure = int(GetLastError());
-    return attributes;
-}
-
-bool isNotFoundFailure(int error)
-{
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-    case ERROR_NOT_READY:
-    case ERROR_BAD_NET_NAME:
-        return true;
-    default:
-        return false;
-    }
-}
-
-namespace {
-
-bool targetOpens(const QString &path)
-{
-    const HANDLE handle = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(handle);
-    return true;
-}
-
-} // namespace
-
-FolderLister::~FolderLister()
-{
-    close();
-}
-
-bool FolderLister::open(const QString &folder)
-{
-    close();
-    m_error = 0;
-    m_folderId = {};
-    if (!isPassable(folder, &m_error))
-        return false;
-
-    const QString pattern = folder + QLatin1String("\\*.*");
-    WIN32_FIND_DATAW data;
-    const HANDLE find = FindFirstFileW(wide(pattern), &data);
-    if (find == INVALID_HANDLE_VALUE) {
-        m_error = int(GetLastError());
-        return false;
-    }
-
-    // Without its identity the caller could not tell a folder it is already inside.
-    const HANDLE folderHandle =
-            CreateFileW(wide(folder), FILE_READ_ATTRIBUTES,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    BY_HANDLE_FILE_INFORMATION info;
-    bool known = false;
-    if (folderHandle != INVALID_HANDLE_VALUE) {
-        known = GetFileInformationByHandle(folderHandle, &info) != FALSE;
-        if (!known)
-            m_error = int(GetLastError());
-        CloseHandle(folderHandle);
-    } else {
-        m_error = int(GetLastError());
-    }
-    if (!known) {
-        FindClose(find);
-        return false;
-    }
-
-    m_folderId = {quint64(info.dwVolumeSerialNumber),
-                  (quint64(info.nFileIndexHigh) << 32) | quint64(info.nFileIndexLow)};
-    m_handle = find;
-    m_folder = folder;
-    m_pending = QString::fromWCharArray(data.cFileName);
-    m_hasPending = true;
-    return true;
-}
-
-bool FolderLister::next(QString *name)
-{
-    if (!m_handle)
-        return false;
-    for (;;) {
-        QString candidate;
-        if (m_hasPending) {
-            candidate = std::move(m_pending);
-            m_hasPending = false;
-        } else {
-            WIN32_FIND_DATAW data;
-            if (!FindNextFileW(static_cast<HANDLE>(m_handle), &data)) {
-                const DWORD failure = GetLastError();
-                m_error = failure == ERROR_NO_MORE_FILES ? 0 : int(failure);
-                return false;
-            }
-            candidate = QString::fromWCharArray(data.cFileName);
-        }
-        if (candidate == QLatin1String(".") || candidate == QLatin1String(".."))
-            continue;
-        m_lastName = candidate;
-        *name = std::move(candidate);
-        return true;
-    }
-}
-
-quint32 FolderLister::entryAttributes(int *error) const
-{
-    return GetFileAttributesW(m_folder + QLatin1Char('\\') + m_lastName, error);
-}
-
-void FolderLister::close()
-{
-    if (m_handle)
-        FindClose(static_cast<HANDLE>(m_handle));
-    m_handle = nullptr;
-    m_pending.clear();
-    m_hasPending = false;
-}
-
-#else // POSIX
 
 namespace {
 
@@ -335,13 +176,8 @@ void FolderLister::close()
     m_lastNameBytes = nullptr;
 }
 
-#endif
-
 bool raiseOpenFileLimit()
 {
-#ifdef Q_OS_WIN
-    return true;
-#else
     struct rlimit limit;
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return false;
@@ -350,7 +186,6 @@ bool raiseOpenFileLimit()
     // No soft limit may be unlimited: the kernel's own ceiling (nr_open) is 2^20 by default.
     limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? rlim_t(1) << 20 : limit.rlim_max;
     return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
-#endif
 }
 
 bool isFolderForIntake(const QString &path)

@@ -1,8 +1,7 @@
 // File attributes, the drop intake's directory test and folder listing.
 //
-// Attributes keep the Windows bit values on every platform, so a stored entry reads the same
-// wherever it was collected. Failures are reported as error numbers: errno on POSIX,
-// GetLastError() on Windows.
+// Attributes keep the Windows bit values, so a stored entry reads the same wherever it was
+// collected. Failures are reported as errno values.
 #pragma once
 
 #include <QHashFunctions>
@@ -20,7 +19,7 @@ constexpr quint32 AttributeReparsePoint = 0x400;
 // What the attribute call returns when they cannot be read; stored as -1.
 constexpr quint32 InvalidFileAttributes = 0xFFFFFFFF;
 
-// On POSIX, from lstat (and stat for a link's target): folder 0x10, regular file 0x20, device,
+// From lstat (and stat for a link's target): folder 0x10, regular file 0x20, device,
 // FIFO or socket 0x04|0x20, link 0x400 plus 0x10 or 0x20 after its target; 0x01 when the
 // owner may not write, 0x02 when the name begins with "." (but is not "." or "..").
 // A path that the system cannot be given exactly (an embedded NUL, a lone surrogate) fails
@@ -41,7 +40,7 @@ bool isFolderForIntake(const QString &path);
 // limit is the hard one afterwards.
 bool raiseOpenFileLimit();
 
-// Identity of an opened folder (POSIX: device and inode; Windows: volume and file index).
+// Identity of an opened folder: its device and inode.
 struct FileId
 {
     quint64 device = 0;
@@ -85,19 +84,12 @@ public:
     int error() const { return m_error; }
 
 private:
-    void *m_handle = nullptr; // DIR * on POSIX, the find handle on Windows
+    void *m_handle = nullptr; // DIR *
     QString m_folder;
     QString m_lastName;
-#ifndef Q_OS_WIN
     const char *m_lastNameBytes = nullptr; // valid until the next readdir
-#endif
     FileId m_folderId;
     int m_error = 0;
-#ifdef Q_OS_WIN
-    // FindFirstFileW already returns the first entry.
-    QString m_pending;
-    bool m_hasPending = false;
-#endif
 };
 
 } // namespace FileSystem

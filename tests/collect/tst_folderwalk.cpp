@@ -251,7 +251,6 @@ void TestFolderWalk::linkToAnotherFolderIsEntered()
 
 void TestFolderWalk::unreadableFolderIsVisitedButNotListed()
 {
-#ifdef Q_OS_UNIX
     QVERIFY(QFile::setPermissions(path(QStringLiteral("top")),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                           | QFileDevice::ExeOwner | QFileDevice::ReadOther
@@ -269,9 +268,6 @@ void TestFolderWalk::unreadableFolderIsVisitedButNotListed()
     QVERIFY(paths.contains(QStringLiteral("top/sub")));
     QVERIFY(paths.filter(QStringLiteral("top/sub/")).isEmpty());
     QVERIFY(paths.contains(QStringLiteral("top/empty")));
-#else
-    QSKIP("POSIX permissions");
-#endif
 }
 
 void TestFolderWalk::errorFromTheVisitorEndsTheWalkAndLeavesItReusable()

@@ -1,6 +1,7 @@
 // The column filter drop-down's choices applied to the filter, and the distinct values it lists.
 #include "FilterMaking.h"
 #include "filter/ColumnFilterChoice.h"
+#include "filter/FilterItem.h"
 #include "list/TdxMemData.h"
 
 #include <QTest>

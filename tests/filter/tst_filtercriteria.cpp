@@ -1,7 +1,7 @@
 #include "FilterMaking.h"
 #include "filter/FilterCriteria.h"
 #include "filter/FilterEvaluator.h"
-#include "filter/LikeMatch.h"
+#include "filter/LikePattern.h"
 #include "list/AnsiText.h"
 #include "list/ListRow.h"
 #include "platform/PathText.h"

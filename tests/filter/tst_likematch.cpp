@@ -1,4 +1,4 @@
-#include "filter/LikeMatch.h"
+#include "filter/LikePattern.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -4,7 +4,7 @@
 // here as a table over every pattern position and text position.
 #include "FuzzCheck.h"
 
-#include "filter/LikeMatch.h"
+#include "filter/LikePattern.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -24,12 +24,10 @@
 #include <functional>
 #include <limits>
 
-#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -1174,7 +1172,6 @@ void TestListFile::saveRefusedByPermissions_data()
 
 void TestListFile::saveRefusedByPermissions()
 {
-#ifdef Q_OS_UNIX
     QFETCH(int, folderMode);
     QFETCH(int, fileMode);
     QFETCH(bool, asRoot);
@@ -1221,9 +1218,6 @@ void TestListFile::saveRefusedByPermissions()
         QCOMPARE(int(info.st_mode & 07777), fileMode);
     }
     QCOMPARE(table.recordCount(), 1);
-#else
-    QSKIP("POSIX permissions");
-#endif
 }
 
 void TestListFile::failingDeviceGivesStreamWriteError_data()
@@ -1258,7 +1252,6 @@ void TestListFile::failingDeviceGivesStreamWriteError()
 
 void TestListFile::failedWriteKeepsPreviousFile()
 {
-#ifdef Q_OS_UNIX
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Tamberlink.dat"));
     TdxMemData table;
@@ -1290,9 +1283,6 @@ void TestListFile::failedWriteKeepsPreviousFile()
     // The next save writes the whole list.
     table.SaveToBinaryFile(path);
     QCOMPARE(readFile(path), ListFileFormat::encode(table));
-#else
-    QSKIP("uses the POSIX file size limit");
-#endif
 }
 
 void TestListFile::fullDiskKeepsPreviousList()
@@ -1317,7 +1307,6 @@ void TestListFile::fullDiskKeepsPreviousList()
 
 void TestListFile::permissionsOfSavedFile()
 {
-#ifdef Q_OS_UNIX
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Tamberlink.dat"));
     TdxMemData table;
@@ -1346,9 +1335,6 @@ void TestListFile::permissionsOfSavedFile()
         QCOMPARE(info.st_gid, gid_t(65534));
         QCOMPARE(int(info.st_mode & 07777), 0664);
     }
-#else
-    QSKIP("POSIX permissions");
-#endif
 }
 
 void TestListFile::symlinkedListFileStaysLink()

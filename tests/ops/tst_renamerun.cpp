@@ -1,7 +1,7 @@
 // A rename run over real files in a temporary folder: the pairing of lines with the rows taken
 // when the run started, the folders made for the new paths, the counts; and the folder forcing.
 #include "list/TdxMemData.h"
-#include "ops/ForceDirectories.h"
+#include "ops/RenameFolders.h"
 #include "ops/RenameRun.h"
 #include "platform/AppError.h"
 
@@ -147,8 +147,9 @@ void TestRenameRun::forceDirectories()
     QVERIFY(QDir::setCurrent(root.path()));
     QString outcome;
     try {
-        outcome =
-                ForceDirectories(pathsIn(root.path(), {dir}).constFirst()) ? u"true"_s : u"false"_s;
+        outcome = RenameFolders::ForceDirectories(pathsIn(root.path(), {dir}).constFirst())
+                ? u"true"_s
+                : u"false"_s;
     } catch (const AppError &error) {
         QCOMPARE(error.message(), u"Unable to create directory"_s);
         outcome = u"throws"_s;

@@ -390,7 +390,6 @@ void TestTIniFile::readOnlyFileRefusesAndStaysAsItWas()
 
 void TestTIniFile::folderWithoutRightsStillTakesTheFileItself()
 {
-#ifdef Q_OS_UNIX
     writeContent(path(), "[WinPos]\r\nLeft=1\r\n");
     QVERIFY(QFile::setPermissions(path(),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -404,14 +403,10 @@ void TestTIniFile::folderWithoutRightsStillTakesTheFileItself()
         TIniFile(path()).WriteInteger(QStringLiteral("WinPos"), QStringLiteral("Left"), 2);
     }
     QCOMPARE(contentOf(path()), QByteArray("[WinPos]\r\nLeft=2\r\n"));
-#else
-    QSKIP("POSIX rights");
-#endif
 }
 
 void TestTIniFile::noFileInAFolderWithoutRights()
 {
-#ifdef Q_OS_UNIX
     bool refused = false;
     {
         ClosedFolder folder(m_dir.path());
@@ -427,9 +422,6 @@ void TestTIniFile::noFileInAFolderWithoutRights()
     }
     QVERIFY(refused);
     QVERIFY(!QFile::exists(path()));
-#else
-    QSKIP("POSIX rights");
-#endif
 }
 
 void TestTIniFile::modeOfTheFileIsKept()

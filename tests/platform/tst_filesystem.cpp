@@ -12,19 +12,6 @@
 #include <cstring>
 #include <optional>
 
-#ifdef Q_OS_WIN
-
-// The fixtures below are POSIX links, FIFOs, sockets and modes.
-class TestFileSystem : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void posixOnly() { QSKIP("these checks use POSIX fixtures"); }
-};
-
-#else
-
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -524,8 +511,6 @@ void TestFileSystem::closesFolder()
     QVERIFY(!lister.isOpen());
     QCOMPARE(openDescriptors(), before);
 }
-
-#endif
 
 void TestFileSystem::entryAttributesMatchThePath()
 {

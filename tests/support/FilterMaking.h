@@ -2,6 +2,7 @@
 #pragma once
 
 #include "filter/FilterCriteria.h"
+#include "filter/FilterItem.h"
 
 #include <QMetaType>
 #include <QStringList>

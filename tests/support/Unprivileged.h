@@ -2,9 +2,6 @@
 // the process takes the ids of "nobody" for a while, keeping root as its saved id to return to.
 #pragma once
 
-#include <QtGlobal>
-
-#ifdef Q_OS_UNIX
 #include <unistd.h>
 
 class Unprivileged
@@ -36,4 +33,3 @@ private:
     bool m_ok = false;
     bool m_switched = false;
 };
-#endif

@@ -1,4 +1,4 @@
-#include "filter/LikeMatch.h"
+#include "filter/LikePattern.h"
 
 // Read left to right, the rule tries the rest of the pattern after a "%" at every position of
 // the text from the current one on, except the very end (a final "%" takes everything). Only

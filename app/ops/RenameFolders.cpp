@@ -1,4 +1,4 @@
-#include "ops/ForceDirectories.h"
+#include "ops/RenameFolders.h"
 
 #include "platform/AppError.h"
 #include "platform/FileMove.h"
@@ -7,12 +7,12 @@ namespace {
 constexpr char Separator = '/';
 }
 
-QByteArray ExtractFilePath(const QByteArray &path)
+QByteArray RenameFolders::ExtractFilePath(const QByteArray &path)
 {
     return path.left(path.lastIndexOf(Separator) + 1);
 }
 
-bool ForceDirectories(QByteArray dir)
+bool RenameFolders::ForceDirectories(QByteArray dir)
 {
     if (dir.isEmpty())
         throw AppError(QStringLiteral("Unable to create directory"));

@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 
+namespace RenameFolders {
+
 // The directory part of a path: everything up to and including its last separator; empty
 // where it has none.
 QByteArray ExtractFilePath(const QByteArray &path);
@@ -17,3 +19,5 @@ QByteArray ExtractFilePath(const QByteArray &path);
 // the folder made only when that succeeded. So a relative path whose first missing folder name
 // has 3 or more characters ends at an empty directory part and throws, creating nothing.
 bool ForceDirectories(QByteArray dir);
+
+} // namespace RenameFolders
