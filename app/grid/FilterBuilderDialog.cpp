@@ -1,5 +1,7 @@
 #include "grid/FilterBuilderDialog.h"
 
+#include "filter/FilterItem.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

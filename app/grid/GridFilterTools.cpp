@@ -1,6 +1,7 @@
 #include "grid/GridFilterTools.h"
 
 #include "filter/FilterCriteria.h"
+#include "filter/FilterItem.h"
 #include "grid/ColumnFilterHeader.h"
 #include "grid/ColumnFilterPopup.h"
 #include "grid/FilterBar.h"

@@ -2,7 +2,6 @@
 
 #include "platform/PathText.h"
 
-#include <QFile>
 #include <QStringView>
 
 #include <cerrno>

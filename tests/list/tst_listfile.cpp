@@ -1111,14 +1111,12 @@ void TestListFile::loadReadFailureKeepsTable()
              QStringLiteral("Stream read error"));
     QVERIFY(!inactive.active());
 
-#ifdef Q_OS_LINUX
     // A file that opens but whose first read fails (EIO): the table keeps its rows.
     TdxMemData table;
     fill(table, {QStringLiteral("'/a'|1")});
     QCOMPARE(errorOf([&] { table.LoadFromBinaryFile(QStringLiteral("/proc/self/mem")); }),
              QStringLiteral("Stream read error"));
     QCOMPARE(describe(table), QStringList {QStringLiteral("'/a'|1")});
-#endif
 }
 
 void TestListFile::saveErrors_data()

@@ -15,11 +15,9 @@
 
 #include <functional>
 
-#ifdef Q_OS_LINUX
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -60,7 +58,7 @@ private:
     bool m_closed = false;
 };
 
-#if defined(Q_OS_LINUX) && !defined(TAMBERLINK_ASAN)
+#ifndef TAMBERLINK_ASAN
 qint64 residentBytesNow()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -337,9 +335,7 @@ void TestTIniFile::memoryFollowsTheContentNotItsLines_data()
 // content, the result and a line at a time, not a record or a copy of every line.
 void TestTIniFile::memoryFollowsTheContentNotItsLines()
 {
-#if !defined(Q_OS_LINUX)
-    QSKIP("the peak resident size of a child process (Linux)");
-#elif defined(TAMBERLINK_ASAN)
+#ifdef TAMBERLINK_ASAN
     QSKIP("AddressSanitizer keeps freed memory aside; the fuzz harness watches the heap there");
 #else
     QFETCH(QByteArray, start);

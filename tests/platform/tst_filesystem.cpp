@@ -18,10 +18,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#ifdef Q_OS_LINUX
 #include <linux/capability.h>
 #include <sys/syscall.h>
-#endif
 
 using namespace FileSystem;
 
@@ -38,7 +36,6 @@ public:
             m_active = true;
             return;
         }
-#ifdef Q_OS_LINUX
         if (::syscall(SYS_capget, &m_header, m_saved) != 0)
             return;
         __user_cap_data_struct reduced[2];
@@ -46,32 +43,24 @@ public:
         reduced[0].effective &= ~(CAP_TO_MASK(CAP_DAC_OVERRIDE) | CAP_TO_MASK(CAP_DAC_READ_SEARCH));
         m_dropped = ::syscall(SYS_capset, &m_header, reduced) == 0;
         m_active = m_dropped;
-#endif
     }
 
     ~PermissionChecks()
     {
-#ifdef Q_OS_LINUX
         if (m_dropped)
             ::syscall(SYS_capset, &m_header, m_saved);
-#endif
     }
 
     PermissionChecks(const PermissionChecks &) = delete;
     PermissionChecks &operator=(const PermissionChecks &) = delete;
 
-    bool active() const
-    {
-        return m_active;
-    }
+    bool active() const { return m_active; }
 
 private:
     bool m_active = false;
     bool m_dropped = false;
-#ifdef Q_OS_LINUX
     __user_cap_header_struct m_header {_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct m_saved[2] {};
-#endif
 };
 
 int openDescriptors()

@@ -138,7 +138,6 @@ void TestStartup::malformedListFileShowsTheErrorAndOpensEmpty()
 
 void TestStartup::unreadableListFileLeavesTheListInactive()
 {
-#ifdef Q_OS_UNIX
     FormFixture f(false);
     const QString path = f.filePath(QStringLiteral("Tamberlink.dat"));
     writeListFile(path, {QStringLiteral("/a")});
@@ -158,9 +157,6 @@ void TestStartup::unreadableListFileLeavesTheListInactive()
                                   .arg(QDir::toNativeSeparators(path))});
     QVERIFY(!form->table()->active());
     QCOMPARE(f.panel(0), QString());
-#else
-    QSKIP("POSIX permissions");
-#endif
 }
 
 void TestStartup::restartBringsBackWhatWasSaved()
