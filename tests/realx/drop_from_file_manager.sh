@@ -5,6 +5,7 @@
 set -euo pipefail
 
 program=${1:?usage: drop_from_file_manager.sh path/to/Tamberlink}
+needs=(import)
 source "$(dirname -- "${BASH_SOURCE[0]}")/xserver.sh"
 
 # The program runs from a folder of its own, so its list file is written there.
@@ -17,11 +18,10 @@ start_tamberlink() {
     QT_QPA_PLATFORM=xcb "$work/app/Tamberlink" >>"$work/tamberlink.log" 2>&1 &
     tamberlink_pid=$!
     pids+=("$tamberlink_pid")
-    wait_for 30 xdotool search --onlyvisible --name '^Tamberlink$' || { echo "no Tamberlink window"; cat "$work/tamberlink.log"; exit 1; }
-    tamberlink_win=$(xdotool search --onlyvisible --name '^Tamberlink$' | head -n 1)
+    tamberlink_win=$(wait_for_window 30 '^Tamberlink$') || { echo "no Tamberlink window"; cat "$work/tamberlink.log"; exit 1; }
     xdotool windowmove --sync "$tamberlink_win" 700 0
     # The window takes drops once it has handled its first events after being placed.
-    sleep 1
+    caught_up "$tamberlink_win"
 }
 
 stop_tamberlink() {
@@ -31,7 +31,8 @@ stop_tamberlink() {
 
 # Drags the file manager's one item onto the middle of the Tamberlink window.
 drag_file() {
-    drag $((fm_x + 205)) $((fm_y + 100)) $((700 + 300)) 170
+    wait_for 30 shows_item "$fm_win" 205 100 || { echo "FAIL: the file manager shows no item"; exit 1; }
+    drag "$fm_win" 205 100 "$tamberlink_win" 300 170
 }
 
 # Entries of the dropped file in the list file.
@@ -43,11 +44,9 @@ list_changed_since() { [[ $(stat -c %Y.%s "$list") != "$1" ]]; }
 
 pcmanfm --no-desktop "$work/files" >"$work/pcmanfm.log" 2>&1 &
 pids+=($!)
-wait_for 30 xdotool search --onlyvisible --name 'files' || { echo "no file manager window"; cat "$work/pcmanfm.log"; exit 1; }
-fm_win=$(xdotool search --onlyvisible --name 'files' | head -n 1)
+fm_win=$(wait_for_window 30 'files') || { echo "no file manager window"; cat "$work/pcmanfm.log"; exit 1; }
 xdotool windowmove --sync "$fm_win" 0 0
 xdotool windowsize --sync "$fm_win" 600 400
-fm_x=0 fm_y=0
 
 start_tamberlink
 drag_file

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 build=${1:?usage: installed_program_writes_beside_itself.sh BUILD_DIR}
-needs=(openbox wmctrl cmake)
+needs=(openbox wmctrl cmake import)
 source "$(dirname -- "${BASH_SOURCE[0]}")/xserver.sh"
 
 start_window_manager
@@ -18,25 +18,21 @@ printf 'hello\n' >"$work/files/dropme.txt"
 
 pcmanfm --no-desktop "$work/files" >"$work/pcmanfm.log" 2>&1 &
 pids+=($!)
-wait_for 30 xdotool search --onlyvisible --name '^files$' || fail "no file manager window: $(cat "$work/pcmanfm.log")"
-fm_win=$(xdotool search --onlyvisible --name '^files$' | head -n 1)
+fm_win=$(wait_for_window 30 '^files$') || fail "no file manager window: $(cat "$work/pcmanfm.log")"
 xdotool windowsize --sync "$fm_win" 600 400
 xdotool windowmove --sync "$fm_win" 0 0
 
 (cd "$work/elsewhere" && QT_QPA_PLATFORM=xcb exec "$folder/Tamberlink") >"$work/tamberlink.log" 2>&1 &
 tamberlink_pid=$!
 pids+=("$tamberlink_pid")
-wait_for 30 xdotool search --onlyvisible --name '^Tamberlink$' || fail "no Tamberlink window: $(cat "$work/tamberlink.log")"
-win=$(xdotool search --onlyvisible --name '^Tamberlink$' | head -n 1)
+win=$(wait_for_window 30 '^Tamberlink$') || fail "no Tamberlink window: $(cat "$work/tamberlink.log")"
 xdotool windowmove --sync "$win" 700 0
 # The window takes drops once it has handled its first events after being placed.
-sleep 1
+caught_up "$win"
 
-# Client areas' top-left corners on the screen, past the window manager's frames.
-origin() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^[XY]=//p' | paste -sd ' '; }
-read -r fm_x fm_y < <(origin "$fm_win")
-read -r tl_x tl_y < <(origin "$win")
-drag $((fm_x + 205)) $((fm_y + 100)) $((tl_x + 300)) $((tl_y + 170))
+# drag takes its points in the windows' client areas, past the window manager's frames.
+wait_for 30 shows_item "$fm_win" 205 100 || fail "the file manager shows no item"
+drag "$fm_win" 205 100 "$win" 300 170
 
 wait_for 30 test -s "$folder/Tamberlink.dat" || fail "the drop wrote no Tamberlink.dat beside the installed program"
 wait_for 10 grep -q -a -F "$work/files/dropme.txt" "$folder/Tamberlink.dat" \

@@ -48,13 +48,15 @@ export QT_QPA_PLATFORM=xcb
 (cd "$work/elsewhere" && exec gtk-launch "$id") >"$work/gtk-launch.log" 2>&1 \
     || fail "gtk-launch $id failed: $(cat "$work/gtk-launch.log")"
 wait_for 30 find_launched || fail "gtk-launch started no installed program: $(cat "$work/gtk-launch.log")"
-wait_for 30 xdotool search --onlyvisible --name '^Tamberlink$' \
+win=$(wait_for_window 30 '^Tamberlink$') \
     || fail "no Tamberlink window after gtk-launch: $(cat "$work/gtk-launch.log")"
-win=$(xdotool search --onlyvisible --name '^Tamberlink$' | head -n 1)
 [[ $(xdotool getwindowpid "$win") == "$tamberlink_pid" ]] || fail "the window is not the launched program's"
 xprop -id "$win" WM_CLASS | grep -q "\"$wm_class\"" \
     || fail "the window's class ($(xprop -id "$win" WM_CLASS)) is not the launcher's StartupWMClass $wm_class"
-sleep 1
+# Closed once the window manager lists the window (wmctrl finds it there) and the program has
+# handled its start-up.
+wait_for 30 wm_window Tamberlink || fail "the window manager does not list the Tamberlink window"
+caught_up "$win"
 
 wmctrl -c Tamberlink
 wait_for 30 bash -c "! kill -0 $tamberlink_pid 2>/dev/null" || fail "Tamberlink did not end when closed"

@@ -12,7 +12,6 @@ needs=(openbox wmctrl xprop)
 source "$(dirname -- "${BASH_SOURCE[0]}")/xserver.sh"
 
 start_window_manager
-sleep 1
 
 mkdir -p "$work/app"
 cp "$program" "$work/app/Tamberlink"
@@ -22,10 +21,15 @@ start_tamberlink() {
     QT_QPA_PLATFORM=xcb "$work/app/Tamberlink" >>"$work/tamberlink.log" 2>&1 &
     tamberlink_pid=$!
     pids+=("$tamberlink_pid")
-    wait_for 30 xdotool search --onlyvisible --name '^Tamberlink$' \
+    win=$(wait_for_window 30 '^Tamberlink$') \
         || fail "no Tamberlink window ($step): $(cat "$work/tamberlink.log"; ps -o pid,stat,wchan:20,cmd -p "$tamberlink_pid"; xwininfo -root -tree | grep -i tamberlink; ps -o pid,stat,wchan:20,cmd -C openbox; cat "$work/openbox.log")"
-    win=$(xdotool search --onlyvisible --name '^Tamberlink$' | head -n 1)
-    sleep 1
+    settled
+}
+# The placement has settled: the program has handled its events (its start-up's requests to the
+# window manager are sent), then the window manager has handled those requests.
+settled() {
+    caught_up "$win"
+    wm_caught_up
 }
 # Closed the way a user closes it, through the window manager.
 close_tamberlink() {
@@ -42,7 +46,7 @@ step=moved
 start_tamberlink
 xdotool windowmove --sync "$win" 200 150
 xdotool windowsize --sync "$win" 700 400
-sleep 0.5
+settled
 before=$(geometry)
 close_tamberlink
 [[ $(key State) == 0 ]] || fail "State after a normal close: $(key State)"
@@ -65,6 +69,8 @@ close_tamberlink
 # 3. A settings file written by hand: the rules of the settings file, seen in what is saved.
 step=hand-written
 printf '[winpos]\r\nleft=0x20\r\nTOP=$40\r\nWidth=abc\r\nheight=300\r\nState=7\r\n[Export]\r\nFileName=/x\r\n' >"$ini"
+# start_tamberlink waited until the placement had settled: a maximize the program asked for at
+# start-up would show by now.
 start_tamberlink
 maximized && fail "State=7 maximized the window"
 close_tamberlink
@@ -79,9 +85,8 @@ QT_QPA_PLATFORM=xcb "$work/app/Tamberlink" >>"$work/tamberlink.log" 2>&1 &
 tamberlink_pid=$!
 pids+=("$tamberlink_pid")
 # The window the window manager manages, visible or not.
-managed() { wmctrl -l | awk '$NF == "Tamberlink" { print $1 }' | head -n 1; }
-wait_for 30 bash -c "wmctrl -l | grep -q ' Tamberlink\$'" || fail "no Tamberlink window ($step)"
-win=$(managed)
+wait_for 30 wm_window Tamberlink || fail "no Tamberlink window ($step)"
+win=$(wm_window Tamberlink)
 wait_for 10 bash -c "xprop -id $win WM_STATE | grep -q Iconic" \
     || fail "State=1 did not minimize the window: $(xprop -id "$win" WM_STATE _NET_WM_STATE)"
 close_tamberlink

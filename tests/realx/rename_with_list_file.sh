@@ -28,51 +28,52 @@ rows=("$work/src/alpha.txt" "$work/src/beta.txt" "$work/src/album" "$work/src/ga
 # the order the rows load.
 python3 "$(dirname -- "${BASH_SOURCE[0]}")/write_list_file.py" "$work/app/Tamberlink.dat" "${rows[@]}"
 
-# The window is 595x336 at 0,0 (there is no window manager); the tool panel's buttons are
-# 80 pixels wide from x = 3, 6 apart: Clear, Export, Rename.
+# Points of the window: the tool panel's buttons are 80 pixels wide from x = 3, 6 apart: Clear,
+# Export, Rename.
 export_button=(129 19)
 rename_button=(215 19)
 
 QT_QPA_PLATFORM=xcb "$work/app/Tamberlink" >>"$work/tamberlink.log" 2>&1 &
 pids+=($!)
-wait_for 30 xdotool search --onlyvisible --name '^Tamberlink$' \
-    || fail "no Tamberlink window: $(cat "$work/tamberlink.log")"
 # Taken before any dialog: the file dialog's completion list is a window named Tamberlink too.
-main_win=$(xdotool search --onlyvisible --name '^Tamberlink$' | head -n 1)
+main_win=$(wait_for_window 30 '^Tamberlink$') || fail "no Tamberlink window: $(cat "$work/tamberlink.log")"
 xdotool windowmove --sync "$main_win" 0 0
-sleep 1
+caught_up "$main_win"
+read -r _ _ _ main_height < <(window_geometry "$main_win")
 
 dialog_shown() { xdotool search --onlyvisible --name "^$1\$"; }
 dialog_gone() { ! xdotool search --onlyvisible --name "^$1\$"; }
 
-# Clicks a button and waits for the file dialog it opens; the dialog has the keyboard.
+# Clicks a button and waits for the file dialog it opens; the dialog has the keyboard, and has
+# handled taking it (its file name field has the focus).
 open_dialog() {
-    local title=$1 x=$2 y=$3
-    xdotool mousemove "$x" "$y" click 1
+    local title=$1 dialog
+    click "$main_win" "$2" "$3"
     wait_for 30 dialog_shown "$title" || fail "the dialog '$title' did not open"
-    timeout 10 xdotool windowfocus --sync "$(dialog_shown "$title" | head -n 1)" \
-        || fail "the dialog '$title' did not take the focus"
-    sleep 0.5
+    dialog=$(dialog_shown "$title" | head -n 1)
+    timeout 10 xdotool windowfocus --sync "$dialog" || fail "the dialog '$title' did not take the focus"
+    caught_up "$dialog"
 }
 # Enter in the dialog, which must then close.
 accept_dialog() {
     xdotool key Return
     wait_for 30 dialog_gone "$1" || fail "the dialog '$1' stayed open after Enter"
 }
-# Types into the dialog's file name field, which has the focus and its text selected.
+# Types into the dialog's file name field, which has the focus and its text selected; returns
+# once the dialog has handled the keys.
 type_name() {
     xdotool type --delay 20 "$1"
-    sleep 0.5
+    caught_up "$(dialog_shown "$2" | head -n 1)"
 }
 
-# The first panel of the status bar (250 pixels at the window's bottom), read by OCR at a few
+# The first panel of the status bar (250 by 19 pixels at the window's bottom), read by OCR at a few
 # scales; the text at any scale is enough, as a misreading rarely gives exactly the text
 # expected.
 panel_reads() {
     local shot=$work/panel.png scale
     import -window "$main_win" "$shot" || return 1
     for scale in 300 400 500; do
-        convert "$shot" -crop 250x19+0+317 +repage -colorspace Gray -filter Lanczos \
+        convert "$shot" -crop "250x19+0+$((main_height - 19))" +repage -colorspace Gray -filter Lanczos \
             -resize "$scale%" -bordercolor white -border 20 "$work/panel-$scale.png"
         read_text=$(tesseract "$work/panel-$scale.png" - --psm 7 2>/dev/null | tr -s ' ' | sed '/^\s*$/d')
         [[ $read_text == "$1" ]] && return 0
@@ -104,7 +105,7 @@ cmp -s "$HOME/Desktop/ExportList.txt" "$expected_export" \
 # 2. Export to a path typed in the file name field.
 export_file=$work/lists/export.txt
 open_dialog "Export List Of Files to\.\.\." "${export_button[@]}"
-type_name "$export_file"
+type_name "$export_file" "Export List Of Files to\.\.\."
 accept_dialog "Export List Of Files to\.\.\."
 wait_for 30 test -s "$export_file" || fail "the export to a typed path wrote nothing"
 cmp -s "$export_file" "$expected_export" \
@@ -125,7 +126,7 @@ moved_into_place() {
        && -f $work/dst/sub/album/photo.jpg && -f $work/dst/sub/delta.txt ]]
 }
 open_dialog "Rename Files List According to File\.\.\." "${rename_button[@]}"
-type_name "$rename_file"
+type_name "$rename_file" "Rename Files List According to File\.\.\."
 accept_dialog "Rename Files List According to File\.\.\."
 wait_for 60 moved_into_place || fail "not moved where the list says: $(disk_state)"
 expect_panel "Renamed: 4 - Errors: 2"

@@ -1,11 +1,11 @@
 # Shared by the real-X tests: checks the tools (its own and those the test lists in the array
 # needs, set before), makes a work folder with a home of its own, starts Xvfb on a free display
 # (DISPLAY is exported), and ends every process started by the test (listed in pids) and removes
-# the work folder on exit; offers wait_for, fail, start_window_manager, install_program and
-# drag. Source it after `set -euo pipefail`.
+# the work folder on exit; offers fail, start_window_manager, install_program, click and drag,
+# and the waits of wait.sh. Source it after `set -euo pipefail`.
 
 source "$(dirname -- "${BASH_SOURCE[0]}")/wait.sh"
-require_tools Xvfb xdotool pcmanfm xauth ${needs[@]+"${needs[@]}"}
+require_tools Xvfb xdotool pcmanfm xauth python3 ${needs[@]+"${needs[@]}"}
 
 work=$(mktemp -d)
 pids=()
@@ -39,12 +39,13 @@ fail() {
     exit 1
 }
 
-# Starts openbox and waits until it answers as a window manager by name: right after
-# _NET_SUPPORTING_WM_CHECK appears it sometimes never maps a window.
+# Starts openbox and waits until it answers as a window manager by name, then until it handles
+# requests: right after _NET_SUPPORTING_WM_CHECK appears it sometimes never maps a window.
 start_window_manager() {
     openbox >"$work/openbox.log" 2>&1 &
     pids+=($!)
     wait_for 30 wmctrl -m || fail "openbox did not start: $(cat "$work/openbox.log")"
+    wm_caught_up
 }
 
 # Installs the build folder $1 with `cmake --install` into the prefix $2; the program's folder
@@ -55,19 +56,53 @@ install_program() {
     folder="$2/Tamberlink"
 }
 
-# A drag with the left button from one point to another, in steps as a user moves; halfway
-# the user may press Escape or the right button ("escape", "right").
+# A click of the left button at the point $2,$3 of window $1's client area.
+click() {
+    local x y
+    read -r x y < <(window_point "$1" "$2" "$3")
+    xdotool mousemove "$x" "$y" click 1
+}
+
+# A drag with the left button from the point $2,$3 of window $1 to the point $5,$6 of window $4
+# (client areas), in steps as a user moves. Halfway the user may press Escape or click the right
+# button ("escape" or "right" in $7), which must end Tamberlink's drag there. Otherwise the button
+# goes up once the target's acceptance has reached the source. Returns once both programs have
+# handled the release: the source has sent the drop, and the target has read it.
 drag() {
-    local x1=$1 y1=$2 x2=$3 y2=$4 cancel=${5:-} i
-    xdotool mousemove "$x1" "$y1"; sleep 0.3; xdotool mousedown 1; sleep 0.3
+    local from=$1 to=$4 cancel=${7:-} x1 y1 x2 y2 i
+    read -r x1 y1 < <(window_point "$from" "$2" "$3")
+    read -r x2 y2 < <(window_point "$to" "$5" "$6")
+    xdotool mousemove "$x1" "$y1" mousedown 1
+    # The steps are paced, and only they: a toolkit starts a drag, and follows it from window to
+    # window, from motion that it sees arrive over time, not from one jump.
     for i in $(seq 1 20); do
         xdotool mousemove $((x1 + (x2 - x1) * i / 20)) $((y1 + (y2 - y1) * i / 20)); sleep 0.05
-        if ((i == 10)); then
+        if ((i == 10)) && [[ -n $cancel ]]; then
+            # Once Tamberlink has read the motion so far, its drag runs and shows a drag cursor.
+            caught_up "$from"
+            is_drag_cursor "$(cursor_name)" || fail "no drag had started halfway (cursor: $(cursor_name))"
             case $cancel in
-            escape) xdotool key Escape; sleep 0.3 ;;
-            right) xdotool mousedown 3; sleep 0.2; xdotool mouseup 3; sleep 0.3 ;;
+            escape) xdotool key Escape ;;
+            right) xdotool click 3 ;;
             esac
+            wait_for 30 drag_ended || fail "the drag did not end on $cancel (cursor: $(cursor_name))"
         fi
     done
-    sleep 0.5; xdotool mousemove "$x2" "$y2"; sleep 0.5; xdotool mouseup 1
+    if [[ -z $cancel ]]; then
+        # The release drops only where the source holds the target's acceptance; otherwise it
+        # cancels. Once the source has read the last motion (and sent the target the position),
+        # the target has read that, and the source has read what came back, a target that answers
+        # as it reads (Tamberlink) has been heard. The file manager may answer later, once it has
+        # fetched the dragged data: Tamberlink's drag is watched until its cursor shows the answer.
+        caught_up "$from"
+        caught_up "$to"
+        caught_up "$from"
+        if [[ $(xdotool getwindowname "$from") == Tamberlink ]]; then
+            wait_for 30 drop_accepted \
+                || fail "the drop on '$(xdotool getwindowname "$to")' was not accepted (cursor: $(cursor_name))"
+        fi
+    fi
+    xdotool mouseup 1
+    caught_up "$from"
+    caught_up "$to"
 }
