@@ -1,22 +1,27 @@
-// FileName is kept as 8-bit text in the system's 8-bit encoding, UTF-8. Every store converts and
-// cuts, every read widens again.
+// FileName is kept as 8-bit text in the system's 8-bit encoding, UTF-8. Every store converts,
+// every read widens again. A FileName is a path and is kept whole: a path cut short names
+// another file or folder (cut at a separator, the folder that holds it).
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <optional>
 
 namespace AnsiText {
 
-// The most bytes a stored FileName keeps.
-constexpr qsizetype MaxStoredBytes = 1024;
+// The most bytes a stored FileName holds: the longest path the system takes (PATH_MAX, 4,096
+// bytes, counts the terminating NUL). Nothing longer is stored.
+constexpr qsizetype MaxStoredBytes = 4095;
 
-// Converts to the 8-bit encoding, keeps the text up to its first NUL byte and cuts it to at
-// most maxBytes bytes, never inside a multi-byte character.
-QByteArray toStored(QStringView text, qsizetype maxBytes = MaxStoredBytes);
+// Converts to the 8-bit encoding and keeps the text up to its first NUL byte, never cut by
+// length: a result longer than MaxStoredBytes is for the caller to refuse.
+QByteArray toStored(QStringView text);
 
-// Keeps stored bytes up to their first NUL and at most maxBytes of them, never ending inside
-// a multi-byte character (for bytes read from a file).
-QByteArray cutStored(QByteArray bytes, qsizetype maxBytes = MaxStoredBytes);
+// The FileName that bytes read from a file give: the bytes up to their first NUL, or none when
+// those are longer than MaxStoredBytes.
+std::optional<QByteArray> fromFile(QByteArrayView bytes);
 
 // Widens stored bytes back to UTF-16 with the same encoding.
 QString fromStored(QByteArrayView bytes);

@@ -72,7 +72,10 @@ struct Descriptor
     Target target = Target::None;
 };
 
-constexpr qint32 FileNameSize = qint32(AnsiText::MaxStoredBytes);
+// FileName's declared size: the bytes of its longest value, and never less than 1024, the size
+// every list file declared while no longer path could be stored, so that a list of such paths
+// is written as it always was. Reading does not use it: every text carries its own length.
+constexpr qint32 ClassicFileNameSize = 1024;
 constexpr qint32 AttributesSize = 4;
 constexpr char FileNameName[] = "FileName";
 constexpr char AttributesName[] = "Attributes";
@@ -348,11 +351,13 @@ private:
                 return;
             ListRow *row = m_table.appendLoaded();
             if (values.hasFileName) {
-                // Only what the field can keep is copied, however long the stored text is.
-                const QByteArrayView text = values.fileName;
-                row->fileName = AnsiText::cutStored(
-                        text.first(qMin(text.size(), AnsiText::MaxStoredBytes + 1)).toByteArray());
-                row->hasFileName = true;
+                // A text longer than any path is left out rather than cut: cut, it would name
+                // another file or folder, and Rename would move that one.
+                std::optional<QByteArray> text = AnsiText::fromFile(values.fileName);
+                if (text) {
+                    row->fileName = std::move(*text);
+                    row->hasFileName = true;
+                }
             }
             if (values.hasAttributes) {
                 row->attributes = values.attributes;
@@ -477,19 +482,24 @@ namespace {
 template<typename Flush>
 void encodeInPieces(const TdxMemData &table, qsizetype chunkSize, Flush flush)
 {
-    constexpr qsizetype LargestRecord = 1 + 4 + FileNameSize + 1 + AttributesSize;
-    QByteArray buffer(qMax(chunkSize, HeaderAndDescriptorsSize + LargestRecord), Qt::Uninitialized);
+    qint32 fileNameSize = ClassicFileNameSize;
+    table.rows().forEach([&fileNameSize](const ListRow *row) {
+        if (row->hasFileName)
+            fileNameSize = qMax(fileNameSize, qint32(storedLength(row)));
+    });
+    const qsizetype largestRecord = 1 + 4 + fileNameSize + 1 + AttributesSize;
+    QByteArray buffer(qMax(chunkSize, HeaderAndDescriptorsSize + largestRecord), Qt::Uninitialized);
     char *const begin = buffer.data();
     char *const end = begin + buffer.size();
     char *p = begin;
     p = put(p, Signature, SignatureSize);
     p = putNumber<quint64>(p, std::bit_cast<quint64>(ListFileFormat::WrittenVersion));
     p = putNumber<qint32>(p, 2);
-    p = putDescriptor(p, FileNameSize, TypeString, FileNameName);
+    p = putDescriptor(p, fileNameSize, TypeString, FileNameName);
     p = putDescriptor(p, AttributesSize, TypeInteger, AttributesName);
 
     table.rows().forEach([&](const ListRow *row) {
-        if (end - p < LargestRecord) {
+        if (end - p < largestRecord) {
             flush(QByteArrayView(begin, p - begin));
             p = begin;
         }

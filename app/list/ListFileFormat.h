@@ -14,11 +14,15 @@ namespace ListFileFormat {
 constexpr double WrittenVersion = 1.91;
 
 // The whole file content for the table's rows in table order. The table must be active.
+// FileName's descriptor declares the length of the longest FileName, and 1024 where none is
+// longer, which every earlier list file declared.
 QByteArray encode(const TdxMemData &table);
 
 // Replaces the table's content with the rows in bytes; the table is active afterwards, its
 // first row current. Throws AppError("The data is incorrect") for a field name longer than
 // 255 bytes, leaving the table active and empty. Damaged or cut data ends the rows early.
+// A FileName is kept whole, whatever size its descriptor declares; one longer than any path
+// (AnsiText::MaxStoredBytes) leaves its row without a FileName.
 void decode(QByteArrayView bytes, TdxMemData &table);
 
 // Writes the table's file content to the device piece by piece (never the whole file in

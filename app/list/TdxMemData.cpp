@@ -145,11 +145,20 @@ qint32 TdxMemData::nextRecId(std::optional<qint32> proposed)
 void TdxMemData::insertRecord(std::optional<qint32> recId, std::optional<QString> fileName,
                               std::optional<qint32> attributes)
 {
+    checkActive();
+    // A path is stored whole or not at all: refused before anything changes.
+    QByteArray stored;
+    if (fileName) {
+        stored = AnsiText::toStored(*fileName);
+        if (stored.size() > AnsiText::MaxStoredBytes)
+            throw AppError(QStringLiteral("Cannot add \"") + *fileName + QStringLiteral("\". ")
+                           + SystemText::forError(ENAMETOOLONG));
+    }
     checkBrowseMode();
     auto *row = newRow();
     row->recId = nextRecId(recId);
     if (fileName) {
-        row->fileName = AnsiText::toStored(*fileName);
+        row->fileName = std::move(stored);
         row->hasFileName = true;
     }
     if (attributes) {

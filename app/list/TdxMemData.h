@@ -51,7 +51,9 @@ public:
     void setCurrentRow(const ListRow *row) { setCurrentIndex(m_content.rows.indexOf(row)); }
 
     // Inserts a row before the current row and stores it at once; it becomes current.
-    // recId follows the running-number rule; an empty optional is a null value.
+    // recId follows the running-number rule; an empty optional is a null value. A fileName
+    // longer than AnsiText::MaxStoredBytes is refused: AppError("Cannot add "path". File name
+    // too long"), the table unchanged.
     void insertRecord(std::optional<qint32> recId, std::optional<QString> fileName,
                       std::optional<qint32> attributes);
 

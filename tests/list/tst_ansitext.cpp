@@ -1,8 +1,12 @@
-// FileName's 8-bit storage: conversion, the NUL cut and the 1024-byte cut.
+// FileName's 8-bit storage: conversion, the NUL cut, and paths kept whole up to the system's
+// limit or not at all.
 #include "list/AnsiText.h"
 #include "list/TdxMemData.h"
+#include "platform/AppError.h"
 
 #include <QTest>
+
+#include <optional>
 
 class TestAnsiText : public QObject
 {
@@ -11,9 +15,10 @@ class TestAnsiText : public QObject
 private Q_SLOTS:
     void storesAndWidens_data();
     void storesAndWidens();
-    void cutsBytesReadFromAFile_data();
-    void cutsBytesReadFromAFile();
-    void tableKeepsTheConvertedText();
+    void bytesReadFromAFile_data();
+    void bytesReadFromAFile();
+    void tableKeepsPathsWholeOrRefusesThem_data();
+    void tableKeepsPathsWholeOrRefusesThem();
 };
 
 void TestAnsiText::storesAndWidens_data()
@@ -28,16 +33,15 @@ void TestAnsiText::storesAndWidens_data()
     QTest::newRow("cut at NUL") << QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")
                                 << QByteArray("ab");
     QTest::newRow("exactly 1024") << QString(1024, QLatin1Char('x')) << QByteArray(1024, 'x');
-    QTest::newRow("1025 cut to 1024") << QString(1025, QLatin1Char('x')) << QByteArray(1024, 'x');
-    // 1023 ASCII bytes and a two-byte character: the character would end at byte 1025.
-    QTest::newRow("no half character")
-            << QString(1023, QLatin1Char('x')) + e << QByteArray(1023, 'x');
-    QTest::newRow("character ends at the limit") << QString(1022, QLatin1Char('x')) + e
-                    + QStringLiteral("y") << QByteArray(1022, 'x') + "\xc3\xa9";
+    QTest::newRow("1025 kept whole") << QString(1025, QLatin1Char('x')) << QByteArray(1025, 'x');
+    QTest::newRow("character across byte 1024")
+            << QString(1023, QLatin1Char('x')) + e << QByteArray(1023, 'x') + "\xc3\xa9";
     // A character outside the BMP is four bytes.
     const QString clef = QString::fromUcs4(U"\U0001D11E");
-    QTest::newRow("four-byte character straddling")
-            << QString(1021, QLatin1Char('x')) + clef << QByteArray(1021, 'x');
+    QTest::newRow("four-byte character at the end of 4095 bytes")
+            << QString(4091, QLatin1Char('x')) + clef << QByteArray(4091, 'x') + "\xF0\x9D\x84\x9E";
+    QTest::newRow("beyond 4095 bytes, converted whole all the same")
+            << QString(5000, QLatin1Char('x')) << QByteArray(5000, 'x');
 }
 
 void TestAnsiText::storesAndWidens()
@@ -46,36 +50,85 @@ void TestAnsiText::storesAndWidens()
     QFETCH(QByteArray, stored);
     const QByteArray got = AnsiText::toStored(text);
     QCOMPARE(got, stored);
-    QVERIFY(got.size() <= AnsiText::MaxStoredBytes);
     QCOMPARE(AnsiText::fromStored(got), QString::fromUtf8(stored));
 }
 
-void TestAnsiText::cutsBytesReadFromAFile_data()
+void TestAnsiText::bytesReadFromAFile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("taken");
     QTest::addColumn<QByteArray>("kept");
-    QTest::newRow("as is") << QByteArray("abc") << QByteArray("abc");
-    QTest::newRow("first NUL") << QByteArray("ab\0cd", 5) << QByteArray("ab");
-    QTest::newRow("leading NUL") << QByteArray("\0cd", 3) << QByteArray();
-    QTest::newRow("long") << QByteArray(5000, 'z') << QByteArray(1024, 'z');
+    QTest::newRow("as is") << QByteArray("abc") << true << QByteArray("abc");
+    QTest::newRow("first NUL") << QByteArray("ab\0cd", 5) << true << QByteArray("ab");
+    QTest::newRow("leading NUL") << QByteArray("\0cd", 3) << true << QByteArray();
+    QTest::newRow("1025 bytes, whole") << QByteArray(1025, 'z') << true << QByteArray(1025, 'z');
+    QTest::newRow("4095 bytes, whole") << QByteArray(4095, 'z') << true << QByteArray(4095, 'z');
+    QTest::newRow("4096 bytes: none") << QByteArray(4096, 'z') << false << QByteArray();
+    QTest::newRow("5000 bytes: none") << QByteArray(5000, 'z') << false << QByteArray();
+    QTest::newRow("5000 bytes with a NUL after 4095")
+            << QByteArray(4095, 'z') + QByteArray(905, '\0') << true << QByteArray(4095, 'z');
 }
 
-void TestAnsiText::cutsBytesReadFromAFile()
+void TestAnsiText::bytesReadFromAFile()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(bool, taken);
     QFETCH(QByteArray, kept);
-    QCOMPARE(AnsiText::cutStored(bytes), kept);
+    const std::optional<QByteArray> got = AnsiText::fromFile(bytes);
+    QCOMPARE(got.has_value(), taken);
+    if (taken)
+        QCOMPARE(*got, kept);
 }
 
-void TestAnsiText::tableKeepsTheConvertedText()
+void TestAnsiText::tableKeepsPathsWholeOrRefusesThem_data()
 {
-    // Every reader sees the stored text, never the text passed in.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("kept");
+
+    const QString e = QString(QChar(0x00E9));
+    const auto pathOf = [](qsizetype bytes, QString last = QString()) {
+        QString path = QStringLiteral("/");
+        while (path.size() + last.toUtf8().size() < bytes)
+            path += path.size() % 200 == 0 ? QLatin1Char('/') : QLatin1Char('p');
+        return path + last;
+    };
+    QTest::newRow("1024 bytes") << pathOf(1024) << true;
+    QTest::newRow("1025 bytes") << pathOf(1025) << true;
+    QTest::newRow("2000 bytes") << pathOf(2000) << true;
+    QTest::newRow("4095 bytes") << pathOf(4095) << true;
+    QTest::newRow("4096 bytes") << pathOf(4096) << false;
+    // 4095 characters, but é takes two bytes.
+    QTest::newRow("4096 bytes in 4095 characters") << pathOf(4096, e) << false;
+    QTest::newRow("70000 bytes") << pathOf(70000) << false;
+}
+
+void TestAnsiText::tableKeepsPathsWholeOrRefusesThem()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, kept);
+
     TdxMemData table;
     table.open();
-    const QString longPath = QStringLiteral("/") + QString(2000, QLatin1Char('p'));
-    table.insertRecord(1, longPath, 32);
-    QCOMPARE(table.fileNameOfCurrent().size(), 1024);
-    QCOMPARE(table.fileNameOfCurrent(), longPath.left(1024));
+    table.insertRecord(1, QStringLiteral("/before"), 32);
+    QString error;
+    try {
+        table.insertRecord(2, path, 32);
+    } catch (const AppError &e) {
+        error = e.message();
+    }
+    if (kept) {
+        QCOMPARE(error, QString());
+        QCOMPARE(table.recordCount(), 2);
+        QCOMPARE(table.fileNameOfCurrent(), path);
+        QCOMPARE(table.currentRow()->fileName.size(), path.toUtf8().size());
+    } else {
+        QCOMPARE(error,
+                 QStringLiteral("Cannot add \"") + path + QStringLiteral("\". File name too long"));
+        // Nothing of it is stored, and the table is as it was.
+        QCOMPARE(table.recordCount(), 1);
+        QCOMPARE(table.fileNameOfCurrent(), QStringLiteral("/before"));
+        QCOMPARE(table.state(), TdxMemData::State::Browse);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAnsiText)

@@ -132,6 +132,26 @@ void fill(TdxMemData &table, const QStringList &rows)
     table.endLoad();
 }
 
+// A path of exactly the given number of bytes: folders of 200 characters below "/", the last
+// character a two-byte one where the count allows, so that a cut inside it would show.
+QString pathOfBytes(qsizetype bytes)
+{
+    QString path;
+    while (path.size() < bytes - 2)
+        path += path.size() % 201 == 0 ? QLatin1Char('/') : QLatin1Char('p');
+    if (path.size() == bytes - 2)
+        return path + QChar(0x00E9);
+    return path + QLatin1Char('p');
+}
+
+// The header the program writes, with FileName's declared size set to size.
+QByteArray headerDeclaring(qint32 size)
+{
+    QByteArray header = WrittenHeader;
+    qToLittleEndian<qint32>(size, header.data() + 15);
+    return header;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -185,6 +205,9 @@ private Q_SLOTS:
     void roundTripKeepsTableOrder();
     void roundTrip_data();
     void roundTrip();
+    void shortPathsAreWrittenAsBefore();
+    void declaredSizeFollowsTheLongestPath_data();
+    void declaredSizeFollowsTheLongestPath();
 
     void readVersions_data();
     void readVersions();
@@ -196,8 +219,10 @@ private Q_SLOTS:
     void descriptorsNotMatchingTable();
     void fixedValueMismatch_data();
     void fixedValueMismatch();
-    void textCut_data();
-    void textCut();
+    void textLength_data();
+    void textLength();
+    void declaredSizeFromElsewhere_data();
+    void declaredSizeFromElsewhere();
     void cutRecordsAreLeftOut();
     void shortFiles_data();
     void shortFiles();
@@ -333,6 +358,11 @@ void TestListFile::roundTrip_data()
             << QStringList {QString::fromUtf8("'/home/ann/日本語/été.txt'|32")};
     QTest::newRow("full 1024-byte path") << QStringList {
             QLatin1Char('\'') + QString(1024, QLatin1Char('p')) + QStringLiteral("'|32")};
+    QTest::newRow("1025-byte path and short ones") << QStringList {
+            QStringLiteral("'/a'|16"),
+            QLatin1Char('\'') + pathOfBytes(1025) + QStringLiteral("'|32"), QStringLiteral("-|-")};
+    QTest::newRow("4095-byte path, the system's longest")
+            << QStringList {QLatin1Char('\'') + pathOfBytes(4095) + QStringLiteral("'|32")};
     QTest::newRow("rows of nothing") << QStringList {QStringLiteral("-|-"), QStringLiteral("-|-")};
 }
 
@@ -349,6 +379,64 @@ void TestListFile::roundTrip()
     TdxMemData loaded;
     loaded.LoadFromBinaryFile(path);
     QCOMPARE(describe(loaded), rows);
+    // Written again, the file is the same to the byte.
+    QCOMPARE(ListFileFormat::encode(loaded), readFile(path));
+}
+
+void TestListFile::shortPathsAreWrittenAsBefore()
+{
+    // Lists whose paths all fit in 1024 bytes are written as they always were: FileName's
+    // descriptor declares 1024, and the fixture of the written layout, read and written
+    // again, is the same to the byte.
+    const QByteArray before = readFile(QString::fromUtf8(FixtureDir) + QStringLiteral("v1_91.dat"));
+    TdxMemData table;
+    ListFileFormat::decode(before, table);
+    QCOMPARE(ListFileFormat::encode(table), before);
+
+    // Up to a path of exactly 1024 bytes.
+    table.insertRecord(std::nullopt, pathOfBytes(1024), 32);
+    QVERIFY(ListFileFormat::encode(table).startsWith(WrittenHeader));
+}
+
+void TestListFile::declaredSizeFollowsTheLongestPath_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<qint32>("declared");
+
+    const auto row = [](qsizetype bytes) {
+        return QLatin1Char('\'') + pathOfBytes(bytes) + QStringLiteral("'|32");
+    };
+    QTest::newRow("no rows") << QStringList() << 1024;
+    QTest::newRow("only null FileNames") << QStringList {QStringLiteral("-|1")} << 1024;
+    QTest::newRow("1024 bytes") << QStringList {row(1024)} << 1024;
+    QTest::newRow("1025 bytes") << QStringList {row(1025)} << 1025;
+    QTest::newRow("the longest of several decides, wherever it stands")
+            << QStringList {row(30), row(3000), QStringLiteral("-|-"), row(1100)} << 3000;
+    QTest::newRow("4095 bytes") << QStringList {row(4095), row(10)} << 4095;
+}
+
+void TestListFile::declaredSizeFollowsTheLongestPath()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(qint32, declared);
+
+    TdxMemData table;
+    fill(table, rows);
+    QByteArray records;
+    table.rows().forEach([&records](const ListRow *row) {
+        records += row->hasFileName ? QByteArray(Bytes().text(row->fileName))
+                                    : QByteArray(Bytes().nullText());
+        records += row->hasAttributes ? QByteArray(Bytes().fixed(row->attributes))
+                                      : QByteArray(Bytes().nullFixed());
+    });
+    const QByteArray expected = headerDeclaring(declared) + records;
+    QCOMPARE(ListFileFormat::encode(table).toHex(' '), expected.toHex(' '));
+
+    // Written to a device in small pieces, the same bytes.
+    QBuffer device;
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    ListFileFormat::writeTable(device, table);
+    QCOMPARE(device.data(), expected);
 }
 
 void TestListFile::readVersions_data()
@@ -697,25 +785,38 @@ void TestListFile::fixedValueMismatch()
     QCOMPARE(describe(table), rows);
 }
 
-void TestListFile::textCut_data()
+void TestListFile::textLength_data()
 {
     QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("hasFileName");
     QTest::addColumn<QByteArray>("stored");
 
-    QTest::newRow("cut at the first 0") << QByteArray("ab\0cd", 5) << QByteArray("ab");
-    QTest::newRow("0 first: empty text") << QByteArray("\0cd", 3) << QByteArray("");
-    QTest::newRow("1024 bytes kept whole") << QByteArray(1024, 'x') << QByteArray(1024, 'x');
-    QTest::newRow("1025 bytes cut to 1024") << QByteArray(1025, 'x') << QByteArray(1024, 'x');
-    QTest::newRow("long text cut to 1024") << QByteArray(70000, 'y') << QByteArray(1024, 'y');
-    QTest::newRow("not inside a character")
-            << QByteArray(1023, 'z') + QByteArray("\xC3\xA9tail") << QByteArray(1023, 'z');
-    QTest::newRow("0 after 1024 bytes")
-            << QByteArray(1030, 'w') + QByteArray("\0", 1) << QByteArray(1024, 'w');
+    QTest::newRow("cut at the first 0") << QByteArray("ab\0cd", 5) << true << QByteArray("ab");
+    QTest::newRow("0 first: empty text") << QByteArray("\0cd", 3) << true << QByteArray("");
+    QTest::newRow("1024 bytes kept whole")
+            << QByteArray(1024, 'x') << true << QByteArray(1024, 'x');
+    // The descriptor declares 1024; the text's own length decides.
+    QTest::newRow("1025 bytes kept whole")
+            << QByteArray(1025, 'x') << true << QByteArray(1025, 'x');
+    QTest::newRow("a character across byte 1024, whole")
+            << QByteArray(1023, 'z') + QByteArray("\xC3\xA9tail") << true
+            << QByteArray(1023, 'z') + QByteArray("\xC3\xA9tail");
+    QTest::newRow("0 after 1030 bytes")
+            << QByteArray(1030, 'w') + QByteArray("\0", 1) << true << QByteArray(1030, 'w');
+    QTest::newRow("4095 bytes kept whole")
+            << QByteArray(4095, 'x') << true << QByteArray(4095, 'x');
+    // Longer than any path: cut, it would name another file; the row has no FileName.
+    QTest::newRow("4096 bytes: no FileName") << QByteArray(4096, 'y') << false << QByteArray();
+    QTest::newRow("long text: no FileName") << QByteArray(70000, 'y') << false << QByteArray();
+    QTest::newRow("long text with a 0 after 4095 bytes")
+            << QByteArray(4095, 'v') + QByteArray("\0", 1) + QByteArray(9000, 'v') << true
+            << QByteArray(4095, 'v');
 }
 
-void TestListFile::textCut()
+void TestListFile::textLength()
 {
     QFETCH(QByteArray, text);
+    QFETCH(bool, hasFileName);
     QFETCH(QByteArray, stored);
 
     // The row after it must still be read where it starts.
@@ -724,9 +825,73 @@ void TestListFile::textCut()
     table.open();
     ListFileFormat::decode(file, table);
     QCOMPARE(table.recordCount(), 2);
+    QCOMPARE(table.rowAt(0)->hasFileName, hasFileName);
     QCOMPARE(table.rowAt(0)->fileName, stored);
-    QVERIFY(table.rowAt(0)->hasFileName);
+    QCOMPARE(table.rowAt(0)->attributes, 1);
     QCOMPARE(describe(table.rowAt(1)), QStringLiteral("'/next'|2"));
+}
+
+void TestListFile::declaredSizeFromElsewhere_data()
+{
+    QTest::addColumn<double>("version"); // below 1.905 the declared size counts a terminator
+    QTest::addColumn<qint32>("declared");
+    QTest::addColumn<int>("length"); // of the stored path
+    QTest::addColumn<bool>("kept"); // whole, or the row has no FileName
+
+    // Each text carries its length: the declared size is neither a limit nor a promise.
+    QTest::newRow("declares 2048, path of 1500") << 1.91 << 2048 << 1500 << true;
+    QTest::newRow("declares 2048, path of 2048") << 1.91 << 2048 << 2048 << true;
+    QTest::newRow("declares 4095, path of 4095") << 1.91 << 4095 << 4095 << true;
+    QTest::newRow("declares 1024, path of 1500") << 1.91 << 1024 << 1500 << true;
+    QTest::newRow("declares 100, path of 1500") << 1.91 << 100 << 1500 << true;
+    QTest::newRow("declares -1, path of 1500") << 1.91 << -1 << 1500 << true;
+    QTest::newRow("1.5, declares 4096 with the terminator, path of 4095")
+            << 1.5 << 4096 << 4095 << true;
+    // Above the system's limit.
+    QTest::newRow("declares 4096, path of 4095") << 1.91 << 4096 << 4095 << true;
+    QTest::newRow("declares 4096, text of 4096") << 1.91 << 4096 << 4096 << false;
+    QTest::newRow("declares 8192, path of 3000") << 1.91 << 8192 << 3000 << true;
+    QTest::newRow("declares 8192, text of 8192") << 1.91 << 8192 << 8192 << false;
+    QTest::newRow("declares 2^31-1, text of 100000")
+            << 1.91 << std::numeric_limits<qint32>::max() << 100000 << false;
+    QTest::newRow("1.5, declares 8192, text of 5000") << 1.5 << 8192 << 5000 << false;
+}
+
+void TestListFile::declaredSizeFromElsewhere()
+{
+    QFETCH(double, version);
+    QFETCH(qint32, declared);
+    QFETCH(int, length);
+    QFETCH(bool, kept);
+
+    const bool flagged = version >= 1.85;
+    const QByteArray path = AnsiText::toStored(pathOfBytes(length));
+    QCOMPARE(path.size(), length);
+    Bytes file;
+    file.version(version)
+            .i32(2)
+            .raw(descriptor(declared, 1, "FileName"))
+            .raw(descriptor(4, 3, "Attributes"));
+    const auto text = [&](const QByteArray &value) -> Bytes & {
+        return flagged ? file.text(value) : file.counted(value + QByteArray(1, '\0'));
+    };
+    text("/before").fixed(1);
+    text(path).fixed(2);
+    text("/after").fixed(3);
+
+    TdxMemData table;
+    QTemporaryDir dir;
+    QCOMPARE(loadBytes(table, dir, file), QString());
+    QCOMPARE(table.recordCount(), 3);
+    QCOMPARE(describe(table.rowAt(0)), QStringLiteral("'/before'|1"));
+    QCOMPARE(table.rowAt(1)->hasFileName, kept);
+    QCOMPARE(table.rowAt(1)->fileName, kept ? path : QByteArray());
+    QCOMPARE(table.rowAt(1)->attributes, 2);
+    QCOMPARE(describe(table.rowAt(2)), QStringLiteral("'/after'|3"));
+
+    // Saved again, FileName declares what its longest path needs.
+    QCOMPARE(ListFileFormat::encode(table).first(WrittenHeader.size()),
+             headerDeclaring(kept ? qMax(length, 1024) : 1024));
 }
 
 void TestListFile::cutRecordsAreLeftOut()
