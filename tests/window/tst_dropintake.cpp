@@ -351,7 +351,7 @@ void TestDropIntake::onlyLocalFilesCount()
 
 void TestDropIntake::longPathsAreTakenWhole()
 {
-    // Paths are not cut at 254 characters; only the stored text is limited (1024 bytes).
+    // Paths are not cut at 254 characters (tst_longpaths takes them beyond 1,024 bytes).
     FormFixture f;
     TForm1 *form = f.form();
     QString deep = m_files.path();
