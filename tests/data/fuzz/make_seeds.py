@@ -70,11 +70,18 @@ write("listfile", "other-fields", header(1.91) + struct.pack("<i", 5)
       + counted(b"\x89PNG") + fixed(-2, "<q") + b"\1" + counted("t\u00eftle".encode("utf-16-le"))
       + b"\1" + counted(b"{00000000-0000-0000-0000-000000000000}") + fixed(255, "<B")
       + counted(b"") + fixed(2**40, "<q") + b"\0" + b"\0" + fixed(1, "<B", present=False))
-# A memo FileName, a word Attributes, and a name longer than the field keeps, cut in a character.
+# A memo FileName, a word Attributes, and a name beyond 1,024 bytes with a character across
+# byte 1,024, kept whole.
 write("listfile", "memo-and-long-name", header(1.91) + struct.pack("<i", 2)
       + desc(0, 14, "FileName") + desc(2, 4, "Attributes")
       + counted(b"/" + b"a" * 1022 + "\u20ac".encode() + b"/tail") + fixed(65535, "<H")
       + counted(b"") + fixed(1, "<H"))
+# FileName declaring 8192: a path of the system's longest, 4095 bytes, kept; a text of 4096
+# bytes, longer than any path, leaves its row without a FileName.
+write("listfile", "names-at-the-path-limit", header(1.91) + struct.pack("<i", 2)
+      + desc(8192, 1, "FileName") + desc(4, 3, "Attributes")
+      + b"\1" + counted(b"/" + b"p" * 4094) + fixed(32)
+      + b"\1" + counted(b"/" + b"q" * 4095) + fixed(16))
 write("listfile", "name-length-255", header(1.91) + struct.pack("<i", 1)
       + struct.pack("<ihh", 4, 3, 255) + b"Attributes" + b"\0" * 245 + fixed(16) + fixed(17))
 # Without signature fixed values have no flag: fields of size 0 take no bytes.
