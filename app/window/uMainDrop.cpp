@@ -24,10 +24,15 @@ QStringList localPaths(const QMimeData *data)
     QStringList paths;
     if (!data)
         return paths;
-    // From the URL's own bytes: a name need not be UTF-8.
-    for (const QUrl &url : data->urls())
-        if (url.isLocalFile())
-            paths.append(QDir::toNativeSeparators(PathText::fromFileUrl(url)));
+    // From the URL's own bytes: a name need not be UTF-8. A path holding a NUL (%00) names no
+    // file: the system would take the path up to the NUL, another file or folder.
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = PathText::fromFileUrl(url);
+        if (!path.contains(QChar(0)))
+            paths.append(QDir::toNativeSeparators(path));
+    }
     return paths;
 }
 

@@ -331,7 +331,10 @@ void TestDropIntake::onlyLocalFilesCount()
     FormFixture f;
     TForm1 *form = f.form();
     QMimeData data;
+    // A NUL in a file URL would end the path at "one.txt", another file than the one named.
     data.setUrls({QUrl(QStringLiteral("https://example.org/x")),
+                  QUrl::fromEncoded(QUrl::fromLocalFile(file(QStringLiteral("one.txt"))).toEncoded()
+                                    + "%00.hidden"),
                   QUrl::fromLocalFile(file(QStringLiteral("one.txt")))});
     QDragEnterEvent mixedEnter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
                                Qt::NoModifier);
@@ -341,9 +344,11 @@ void TestDropIntake::onlyLocalFilesCount()
     QCoreApplication::sendEvent(form, &drop);
     runQueued();
     QCOMPARE(intakeOrder(form), QStringList {file(QStringLiteral("one.txt"))});
-    // Nothing local at all: the drag is refused.
+    // Nothing that names a local file: the drag is refused.
     QMimeData web;
-    web.setUrls({QUrl(QStringLiteral("https://example.org/y"))});
+    web.setUrls({QUrl(QStringLiteral("https://example.org/y")),
+                 QUrl::fromEncoded(QUrl::fromLocalFile(file(QStringLiteral("two.txt"))).toEncoded()
+                                   + "%00")});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(form, &enter);
     QVERIFY(!enter.isAccepted());
