@@ -34,7 +34,7 @@ void TForm1::RenameClick()
         // after the move of the cursor, whose change of selection writes the totals line.
         if (dxMemData1->active())
             dxMemData1->next();
-        StatusBar1->setPanelText(0, run.countsText());
+        StatusBar1->setPanelText(0, run.countsText(), run.failureTexts());
         pumpEvents();
     }
 }
