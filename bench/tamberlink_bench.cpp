@@ -72,6 +72,11 @@ public:
     {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     }
+    void showErrorWithoutWaiting(QWidget *parent, const QString &caption,
+                                 const QString &text) override
+    {
+        showError(parent, caption, text);
+    }
     QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &,
                             const QString &) override
     {

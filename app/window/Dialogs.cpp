@@ -18,6 +18,11 @@ void Dialogs::reportError(const QString &message)
     showError(m_errorWindow, m_errorCaption, AppTitle::errorBoxText(message));
 }
 
+void Dialogs::reportErrorWithoutWaiting(const QString &message)
+{
+    showErrorWithoutWaiting(m_errorWindow, m_errorCaption, AppTitle::errorBoxText(message));
+}
+
 bool WidgetDialogs::confirm(QWidget *parent, const QString &caption, const QString &text)
 {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
@@ -39,6 +44,16 @@ void WidgetDialogs::showError(QWidget *parent, const QString &caption, const QSt
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+void WidgetDialogs::showErrorWithoutWaiting(QWidget *parent, const QString &caption,
+                                            const QString &text)
+{
+    // Shown with open(): modal to its window only, and the caller's loop keeps running. The
+    // box goes once closed, or with its window.
+    auto *box = new QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 QString WidgetDialogs::getSaveFileName(QWidget *parent, const QString &title,

@@ -23,6 +23,10 @@ public:
 
     // The error box: critical icon, one OK button.
     virtual void showError(QWidget *parent, const QString &caption, const QString &text) = 0;
+    // The same box, returning at once: it stays open until the user closes it, and no loop of
+    // its own holds up the caller (a run that pumps events goes on while it shows).
+    virtual void showErrorWithoutWaiting(QWidget *parent, const QString &caption,
+                                         const QString &text) = 0;
     // A confirmation with the error icon, OK and Cancel, OK the default and Escape Cancel;
     // true for OK.
     virtual bool confirmError(QWidget *parent, const QString &caption, const QString &text) = 0;
@@ -35,6 +39,8 @@ public:
 
     // The error box over the error window, with the caption and the "." rule of the program.
     void reportError(const QString &message) final;
+    // As reportError(), with the box that does not wait.
+    void reportErrorWithoutWaiting(const QString &message);
 
 private:
     QString m_errorCaption;
@@ -49,6 +55,8 @@ public:
 
     bool confirm(QWidget *parent, const QString &caption, const QString &text) override;
     void showError(QWidget *parent, const QString &caption, const QString &text) override;
+    void showErrorWithoutWaiting(QWidget *parent, const QString &caption,
+                                 const QString &text) override;
     bool confirmError(QWidget *parent, const QString &caption, const QString &text) override;
     QString getSaveFileName(QWidget *parent, const QString &title, const QString &initialPath,
                             const QString &filter, const QString &defaultSuffix) override;

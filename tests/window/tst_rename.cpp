@@ -6,12 +6,15 @@
 #include "collect/DropHandle.h"
 #include "grid/GridView.h"
 #include "list/TdxMemData.h"
+#include "window/Dialogs.h"
 #include "window/TStatusBar.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QHelpEvent>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +85,8 @@ private Q_SLOTS:
     void runCannotBeRedirected();
     void failedLinesInThePanelsTooltipUntilItChanges_data();
     void failedLinesInThePanelsTooltipUntilItChanges();
+    void refusalOfASecondRenameDoesNotHoldUpTheRun();
+    void refusalBoxReturnsAtOnce();
 
 private:
     // A window whose rows are files src/<name> below the data folder, first name first row.
@@ -313,6 +318,61 @@ void TestRename::failedLinesInThePanelsTooltipUntilItChanges()
     QVERIFY(!f.panel(0).startsWith(u"Renamed: 1 - Errors: 3"_s));
     QCOMPARE(bar->panelDetails(0), QString());
     QCOMPARE(toolTipOver(bar, 0), QString());
+}
+
+void TestRename::refusalOfASecondRenameDoesNotHoldUpTheRun()
+{
+    FormFixture f;
+    const QStringList names {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s};
+    TForm1 *form = windowWithFiles(f, names);
+    QStringList targets;
+    for (const QString &name : names)
+        targets.append(u"dst/"_s + name);
+    f.dialogs.fileAnswers.enqueue(listFile(lines(targets)));
+    const auto moved = [this] {
+        return QDir(m_data->filePath(u"dst"_s)).entryList(QDir::Files).size();
+    };
+    qsizetype movedAtClick = -1;
+    qsizetype movedAtOk = -1;
+    f.dialogs.errorClosed = [&](const ScriptedAnswers::Shown &) { movedAtOk = moved(); };
+    // A second Rename while the run pumps events after its first line; its refusal is answered
+    // OK only when the test says so. A box that waited would have been answered inside the
+    // click, with the run still at its first line.
+    QTimer::singleShot(0, form, [&] {
+        movedAtClick = moved();
+        clickRename(form);
+    });
+    clickRename(form);
+    QCOMPARE(movedAtClick, 1);
+    QCOMPARE(f.dialogs.errors(),
+             QStringList {u"A rename is already running; wait until it has ended."_s});
+    QCOMPARE(f.dialogs.textsShown(u"open"_s).size(), 1);
+    // The run went on to its end while the refusal was open.
+    QCOMPARE(f.panel(0), u"Renamed: 5 - Errors: 0"_s);
+    QCOMPARE(moved(), 5);
+    QCOMPARE(movedAtOk, -1);
+    f.dialogs.closeOpenBoxes();
+    QCOMPARE(movedAtOk, 5);
+}
+
+void TestRename::refusalBoxReturnsAtOnce()
+{
+    // The real box: open over the window when the call returns, and gone once closed.
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WidgetDialogs dialogs(u"Tamberlink"_s);
+    dialogs.setErrorWindow(&window);
+    dialogs.reportErrorWithoutWaiting(u"A rename is already running; wait until it has ended"_s);
+    QPointer<QMessageBox> box = window.findChild<QMessageBox *>();
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->text(), u"A rename is already running; wait until it has ended."_s);
+    QCOMPARE(box->windowTitle(), u"Tamberlink"_s);
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    QCOMPARE(box->buttons().size(), 1);
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&box] { return box.isNull(); }));
 }
 
 QTEST_MAIN(TestRename)

@@ -22,6 +22,7 @@ QStringList ScriptedAnswers::questions() const
 void ScriptedAnswers::clear()
 {
     shown.clear();
+    errorClosed = nullptr;
     confirmAnswers.clear();
     fileAnswers.clear();
     unexpected = 0;
@@ -29,7 +30,7 @@ void ScriptedAnswers::clear()
 
 bool ScriptedAnswers::answerConfirm(const QString &caption, const QString &text)
 {
-    shown.append({QStringLiteral("confirm"), caption, text});
+    shown.append({QStringLiteral("confirm"), caption, text, false});
     if (confirmAnswers.isEmpty()) {
         ++unexpected;
         return false;
@@ -39,12 +40,31 @@ bool ScriptedAnswers::answerConfirm(const QString &caption, const QString &text)
 
 void ScriptedAnswers::recordError(const QString &caption, const QString &text)
 {
-    shown.append({QStringLiteral("error"), caption, text});
+    shown.append({QStringLiteral("error"), caption, text, false});
+    if (errorClosed)
+        errorClosed(Shown(shown.constLast()));
+}
+
+void ScriptedAnswers::recordOpenError(const QString &caption, const QString &text)
+{
+    shown.append({QStringLiteral("error"), caption, text, true});
+}
+
+void ScriptedAnswers::closeOpenBoxes()
+{
+    // By index: what the user does next may show more.
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (!shown[i].open)
+            continue;
+        shown[i].open = false;
+        if (errorClosed)
+            errorClosed(Shown(shown[i]));
+    }
 }
 
 QString ScriptedAnswers::answerFile(const QString &kind, const QString &title, const QString &path)
 {
-    shown.append({kind, title, path});
+    shown.append({kind, title, path, false});
     if (fileAnswers.isEmpty()) {
         ++unexpected;
         return {};
@@ -54,7 +74,7 @@ QString ScriptedAnswers::answerFile(const QString &kind, const QString &title, c
 
 bool ScriptedAnswers::answerFilter(FilterCriteria &criteria)
 {
-    shown.append({QStringLiteral("filter"), QString(), criteria.text()});
+    shown.append({QStringLiteral("filter"), QString(), criteria.text(), false});
     if (filterAnswers.isEmpty())
         return false;
     criteria = filterAnswers.dequeue();

@@ -15,6 +15,12 @@ void ScriptedDialogs::showError(QWidget *, const QString &caption, const QString
     recordError(caption, text);
 }
 
+void ScriptedDialogs::showErrorWithoutWaiting(QWidget *, const QString &caption,
+                                              const QString &text)
+{
+    recordOpenError(caption, text);
+}
+
 QString ScriptedDialogs::getSaveFileName(QWidget *, const QString &title,
                                          const QString &initialPath, const QString &,
                                          const QString &)
