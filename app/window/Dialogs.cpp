@@ -15,7 +15,12 @@ Dialogs::Dialogs(QString errorCaption)
 
 void Dialogs::reportError(const QString &message)
 {
-    showError(m_errorWindow, m_errorCaption, AppTitle::errorBoxText(message));
+    reportError(message, QString());
+}
+
+void Dialogs::reportError(const QString &message, const QString &details)
+{
+    showError(m_errorWindow, m_errorCaption, AppTitle::errorBoxText(message), details);
 }
 
 void Dialogs::reportErrorWithoutWaiting(const QString &message)
@@ -40,9 +45,11 @@ bool WidgetDialogs::confirmError(QWidget *parent, const QString &caption, const 
     return box.exec() == QMessageBox::Ok;
 }
 
-void WidgetDialogs::showError(QWidget *parent, const QString &caption, const QString &text)
+void WidgetDialogs::showError(QWidget *parent, const QString &caption, const QString &text,
+                              const QString &details)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    box.setDetailedText(details);
     box.exec();
 }
 

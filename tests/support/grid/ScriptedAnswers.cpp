@@ -30,7 +30,7 @@ void ScriptedAnswers::clear()
 
 bool ScriptedAnswers::answerConfirm(const QString &caption, const QString &text)
 {
-    shown.append({QStringLiteral("confirm"), caption, text, false});
+    shown.append({QStringLiteral("confirm"), caption, text});
     if (confirmAnswers.isEmpty()) {
         ++unexpected;
         return false;
@@ -38,16 +38,17 @@ bool ScriptedAnswers::answerConfirm(const QString &caption, const QString &text)
     return confirmAnswers.dequeue();
 }
 
-void ScriptedAnswers::recordError(const QString &caption, const QString &text)
+void ScriptedAnswers::recordError(const QString &caption, const QString &text,
+                                  const QString &details)
 {
-    shown.append({QStringLiteral("error"), caption, text, false});
+    shown.append({QStringLiteral("error"), caption, text, details});
     if (errorClosed)
         errorClosed(Shown(shown.constLast()));
 }
 
 void ScriptedAnswers::recordOpenError(const QString &caption, const QString &text)
 {
-    shown.append({QStringLiteral("error"), caption, text, true});
+    shown.append({QStringLiteral("error"), caption, text, QString(), true});
 }
 
 void ScriptedAnswers::closeOpenBoxes()
@@ -64,7 +65,7 @@ void ScriptedAnswers::closeOpenBoxes()
 
 QString ScriptedAnswers::answerFile(const QString &kind, const QString &title, const QString &path)
 {
-    shown.append({kind, title, path, false});
+    shown.append({kind, title, path});
     if (fileAnswers.isEmpty()) {
         ++unexpected;
         return {};
@@ -74,7 +75,7 @@ QString ScriptedAnswers::answerFile(const QString &kind, const QString &title, c
 
 bool ScriptedAnswers::answerFilter(FilterCriteria &criteria)
 {
-    shown.append({QStringLiteral("filter"), QString(), criteria.text(), false});
+    shown.append({QStringLiteral("filter"), QString(), criteria.text()});
     if (filterAnswers.isEmpty())
         return false;
     criteria = filterAnswers.dequeue();

@@ -18,6 +18,8 @@ struct ScriptedAnswers
         QString kind; // "confirm", "error", "save", "open", "filter"
         QString caption;
         QString text;
+        // An error box's details (the part a user unfolds).
+        QString details = {};
         // An error box shown without waiting that the user has not closed yet.
         bool open = false;
     };
@@ -43,7 +45,8 @@ struct ScriptedAnswers
 
     bool answerConfirm(const QString &caption, const QString &text);
     // An error box that waits: recorded, and closed before this returns.
-    void recordError(const QString &caption, const QString &text);
+    void recordError(const QString &caption, const QString &text,
+                     const QString &details = QString());
     // An error box that does not wait: recorded, and left open.
     void recordOpenError(const QString &caption, const QString &text);
     // The user closes every error box that is still open, in the order they were shown.

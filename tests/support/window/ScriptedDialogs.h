@@ -12,7 +12,8 @@ public:
     { }
 
     bool confirm(QWidget *parent, const QString &caption, const QString &text) override;
-    void showError(QWidget *parent, const QString &caption, const QString &text) override;
+    void showError(QWidget *parent, const QString &caption, const QString &text,
+                   const QString &details) override;
     // Recorded as an error box, left open until closeOpenBoxes().
     void showErrorWithoutWaiting(QWidget *parent, const QString &caption,
                                  const QString &text) override;
