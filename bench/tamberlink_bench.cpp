@@ -68,9 +68,14 @@ public:
 
     bool confirm(QWidget *, const QString &, const QString &) override { return false; }
     bool confirmError(QWidget *, const QString &, const QString &) override { return false; }
-    void showError(QWidget *, const QString &, const QString &text) override
+    void showError(QWidget *, const QString &, const QString &text, const QString &) override
     {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
+    }
+    void showErrorWithoutWaiting(QWidget *parent, const QString &caption,
+                                 const QString &text) override
+    {
+        showError(parent, caption, text, QString());
     }
     QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &,
                             const QString &) override

@@ -42,7 +42,7 @@ std::unique_ptr<QMimeData> DragOut::MakeShellDataObject(const QString &baseFolde
         const QString full = QDir::isAbsolutePath(path) ? path : base.filePath(path);
         int error = 0;
         if (FileSystem::GetFileAttributesW(full, &error) == FileSystem::InvalidFileAttributes)
-            throw AppError(SystemText::forError(error));
+            throw PathError(SystemText::forError(error), path);
         // The path's own bytes, percent-encoded: a name need not be UTF-8.
         urls.append(PathText::toFileUrl(QDir::fromNativeSeparators(full)));
     }

@@ -3,11 +3,14 @@
 // cancelling while the drag runs.
 #pragma once
 
+#include "platform/AppError.h"
+
 #include <QList>
 #include <QPoint>
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 class QMimeData;
 struct ListRow;
@@ -23,11 +26,26 @@ bool startsDrag(QPoint pressedAt, QPoint pointer);
 // path: throws AppError("Could not convert variant of type (Null) into type (OleStr)").
 QStringList pathsOf(const QList<ListRow *> &rows);
 
+// A path that cannot be dragged: the message is the system's text for the failure, and path()
+// the path as it was given, so that the user can be told which one it was.
+class PathError : public AppError
+{
+public:
+    PathError(QString message, QString path)
+        : AppError(std::move(message))
+        , m_path(std::move(path))
+    { }
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
 // MakeShellDataObject: the data for a drag of the paths, or none for an empty list. A relative
 // path is taken below baseFolder (the current folder when it is empty). Every path is first
-// checked with lstat, in list order; the first that cannot be read raises the system's text
-// for the failure, and then no data is made. The data holds one file URL per path, in order
-// (text/uri-list).
+// checked with lstat, in list order; the first that cannot be read raises a PathError with the
+// system's text for the failure, and then no data is made. The data holds one file URL per
+// path, in order (text/uri-list).
 std::unique_ptr<QMimeData> MakeShellDataObject(const QString &baseFolder, const QStringList &paths);
 
 // The drop source. The key state holds the mouse buttons down, as bits.

@@ -15,7 +15,17 @@ Dialogs::Dialogs(QString errorCaption)
 
 void Dialogs::reportError(const QString &message)
 {
-    showError(m_errorWindow, m_errorCaption, AppTitle::errorBoxText(message));
+    reportError(message, QString());
+}
+
+void Dialogs::reportError(const QString &message, const QString &details)
+{
+    showError(m_errorWindow, m_errorCaption, AppTitle::errorBoxText(message), details);
+}
+
+void Dialogs::reportErrorWithoutWaiting(const QString &message)
+{
+    showErrorWithoutWaiting(m_errorWindow, m_errorCaption, AppTitle::errorBoxText(message));
 }
 
 bool WidgetDialogs::confirm(QWidget *parent, const QString &caption, const QString &text)
@@ -35,10 +45,22 @@ bool WidgetDialogs::confirmError(QWidget *parent, const QString &caption, const 
     return box.exec() == QMessageBox::Ok;
 }
 
-void WidgetDialogs::showError(QWidget *parent, const QString &caption, const QString &text)
+void WidgetDialogs::showError(QWidget *parent, const QString &caption, const QString &text,
+                              const QString &details)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    box.setDetailedText(details);
     box.exec();
+}
+
+void WidgetDialogs::showErrorWithoutWaiting(QWidget *parent, const QString &caption,
+                                            const QString &text)
+{
+    // Shown with open(): modal to its window only, and the caller's loop keeps running. The
+    // box goes once closed, or with its window.
+    auto *box = new QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 QString WidgetDialogs::getSaveFileName(QWidget *parent, const QString &title,

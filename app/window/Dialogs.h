@@ -21,8 +21,14 @@ public:
     void setErrorWindow(QWidget *window) { m_errorWindow = window; }
     QWidget *errorWindow() const { return m_errorWindow; }
 
-    // The error box: critical icon, one OK button.
-    virtual void showError(QWidget *parent, const QString &caption, const QString &text) = 0;
+    // The error box: critical icon, one OK button, and the details (none when empty) folded
+    // away below the text.
+    virtual void showError(QWidget *parent, const QString &caption, const QString &text,
+                           const QString &details) = 0;
+    // The same box, returning at once: it stays open until the user closes it, and no loop of
+    // its own holds up the caller (a run that pumps events goes on while it shows).
+    virtual void showErrorWithoutWaiting(QWidget *parent, const QString &caption,
+                                         const QString &text) = 0;
     // A confirmation with the error icon, OK and Cancel, OK the default and Escape Cancel;
     // true for OK.
     virtual bool confirmError(QWidget *parent, const QString &caption, const QString &text) = 0;
@@ -35,6 +41,10 @@ public:
 
     // The error box over the error window, with the caption and the "." rule of the program.
     void reportError(const QString &message) final;
+    // As above, with details: what the message is about, where the text alone cannot say.
+    void reportError(const QString &message, const QString &details);
+    // As reportError(), with the box that does not wait.
+    void reportErrorWithoutWaiting(const QString &message);
 
 private:
     QString m_errorCaption;
@@ -48,7 +58,10 @@ public:
     using Dialogs::Dialogs;
 
     bool confirm(QWidget *parent, const QString &caption, const QString &text) override;
-    void showError(QWidget *parent, const QString &caption, const QString &text) override;
+    void showError(QWidget *parent, const QString &caption, const QString &text,
+                   const QString &details) override;
+    void showErrorWithoutWaiting(QWidget *parent, const QString &caption,
+                                 const QString &text) override;
     bool confirmError(QWidget *parent, const QString &caption, const QString &text) override;
     QString getSaveFileName(QWidget *parent, const QString &title, const QString &initialPath,
                             const QString &filter, const QString &defaultSuffix) override;

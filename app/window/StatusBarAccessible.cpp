@@ -26,8 +26,13 @@ public:
         case QAccessible::Name:
             return QString::fromLatin1(PanelNames[m_panel]);
         case QAccessible::Value:
-        case QAccessible::Description:
             return m_widget->panelText(m_panel);
+        case QAccessible::Description: {
+            // The details where the panel has them (the lines a rename failed on), as the
+            // tooltip shows them; otherwise the text again.
+            const QString details = m_widget->panelDetails(m_panel);
+            return details.isEmpty() ? m_widget->panelText(m_panel) : details;
+        }
         default:
             return QString();
         }

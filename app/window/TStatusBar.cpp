@@ -3,13 +3,17 @@
 #include "ops/StatusText.h"
 #include "window/StatusBarAccessible.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextDocument>
+#include <QToolTip>
 
 TStatusBar::TStatusBar(QWidget *parent)
     : QWidget(parent)
     , m_texts(PanelCount)
+    , m_details(PanelCount)
 {
     StatusBarAccessible::install();
     setObjectName(QStringLiteral("StatusBar1"));
@@ -25,8 +29,14 @@ QString TStatusBar::panelText(int panel) const
 
 void TStatusBar::setPanelText(int panel, const QString &text)
 {
+    setPanelText(panel, text, QStringList());
+}
+
+void TStatusBar::setPanelText(int panel, const QString &text, const QStringList &details)
+{
     if (panel < 0 || panel >= PanelCount)
         return;
+    m_details[panel] = details;
     if (panel == 0)
         m_totals.reset();
     if (m_texts[panel] == text)
@@ -35,8 +45,14 @@ void TStatusBar::setPanelText(int panel, const QString &text)
     schedulePaint();
 }
 
+QString TStatusBar::panelDetails(int panel) const
+{
+    return m_details.value(panel).join(QLatin1Char('\n'));
+}
+
 void TStatusBar::setTotals(int inView, int selected, const QString &message)
 {
+    m_details[0].clear();
     if (m_totals && m_totals->inView == inView && m_totals->selected == selected
         && m_totals->message == message)
         return;
@@ -64,6 +80,26 @@ QRect TStatusBar::panelRect(int panel) const
 QSize TStatusBar::sizeHint() const
 {
     return QSize(PanelWidths[0] + PanelWidths[1] + PanelWidths[2], 19);
+}
+
+bool TStatusBar::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    for (int i = 0; i < PanelCount; ++i) {
+        const QRect r = panelRect(i);
+        if (!r.contains(help->pos()) || m_details[i].isEmpty())
+            continue;
+        // As plain text: a path may hold "<" and would otherwise be taken for markup.
+        QToolTip::showText(help->globalPos(),
+                           Qt::convertFromPlainText(panelDetails(i), Qt::WhiteSpaceNormal), this,
+                           r);
+        return true;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 void TStatusBar::paintEvent(QPaintEvent *)

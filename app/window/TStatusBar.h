@@ -19,6 +19,12 @@ public:
 
     QString panelText(int panel) const;
     void setPanelText(int panel, const QString &text);
+    // The text with details, one line each, that the panel's tooltip and accessible description
+    // show. Whatever sets the panel's text next (the totals too) takes them away, so they never
+    // describe anything but the text beside them.
+    void setPanelText(int panel, const QString &text, const QStringList &details);
+    // The details, a line each; empty when the panel has none.
+    QString panelDetails(int panel) const;
     // Panel 0's totals line; the text is made when it is read or painted, so that a drop can
     // report every entry without building a string nobody sees.
     void setTotals(int inView, int selected, const QString &message);
@@ -27,12 +33,14 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void schedulePaint();
 
     QStringList m_texts;
+    QList<QStringList> m_details;
     struct Totals
     {
         int inView = 0;

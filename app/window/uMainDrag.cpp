@@ -4,6 +4,8 @@
 #include "grid/GridDataController.h"
 #include "grid/GridView.h"
 #include "ops/DragOut.h"
+#include "platform/PathText.h"
+#include "window/Dialogs.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -109,8 +111,16 @@ void TForm1::cxGrid1DBTableView1MouseMove(Qt::MouseButtons Buttons, Qt::Keyboard
         return;
     // The selected rows in view order, a user's sort included; made before the drag starts, so
     // an error stops it with nothing dragged and the gate left open.
-    std::unique_ptr<QMimeData> data =
-            DragOut::MakeShellDataObject(QString(), DragOut::pathsOf(m_controller->selectedRows()));
+    std::unique_ptr<QMimeData> data;
+    try {
+        data = DragOut::MakeShellDataObject(QString(),
+                                            DragOut::pathsOf(m_controller->selectedRows()));
+    } catch (const DragOut::PathError &error) {
+        // With many rows selected the text alone does not say which one: the details name
+        // the path as the grid shows it.
+        m_environment.dialogs->reportError(error.message(), PathText::forDisplay(error.path()));
+        return;
+    }
     // The drag takes the release of the button: the press must not narrow the selection later.
     cxGrid1DBTableView1->cancelPendingClick();
     if (data)

@@ -4,7 +4,6 @@
 #include "list/TdxMemData.h"
 #include "ops/RenameList.h"
 #include "ops/RenameRun.h"
-#include "platform/AppError.h"
 #include "window/Dialogs.h"
 #include "window/TStatusBar.h"
 
@@ -13,9 +12,13 @@
 void TForm1::RenameClick()
 {
     // The event loop runs between the lines; a second run would move the same files again,
-    // interleaved with this one.
-    if (m_renaming)
-        throw AppError(QStringLiteral("A rename is already running; wait until it has ended"));
+    // interleaved with this one. The refusal comes from inside that loop: a box that waited
+    // there would hold the run up until it was closed.
+    if (m_renaming) {
+        m_environment.dialogs->reportErrorWithoutWaiting(
+                QStringLiteral("A rename is already running; wait until it has ended"));
+        return;
+    }
     const QString chosen = m_environment.dialogs->getOpenFileName(
             this, QStringLiteral("Rename Files List According to File..."), m_renameListName,
             QString());
@@ -34,7 +37,7 @@ void TForm1::RenameClick()
         // after the move of the cursor, whose change of selection writes the totals line.
         if (dxMemData1->active())
             dxMemData1->next();
-        StatusBar1->setPanelText(0, run.countsText());
+        StatusBar1->setPanelText(0, run.countsText(), run.failureTexts());
         pumpEvents();
     }
 }

@@ -3,6 +3,7 @@
 #include "list/TdxMemData.h"
 #include "ops/DragOut.h"
 #include "platform/AppError.h"
+#include "platform/PathText.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
 using DragOut::DragStep;
 
 Q_DECLARE_METATYPE(DragOut::DragStep)
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void emptyListMakesNoData();
     void firstMissingPathRaisesTheSystemTextAndMakesNoData();
     void relativePathsAreTakenBelowTheBaseFolder();
+    void errorNamesThePathThatFailed_data();
+    void errorNamesThePathThatFailed();
 };
 
 void TestDragOut::startDistance_data()
@@ -181,6 +185,54 @@ void TestDragOut::relativePathsAreTakenBelowTheBaseFolder()
     QVERIFY(data);
     QCOMPARE(data->urls().value(0).toLocalFile(), dir.filePath(QStringLiteral("sub/f.txt")));
     QCOMPARE(data->urls().value(1).toLocalFile(), dir.filePath(QStringLiteral("sub")));
+}
+
+void TestDragOut::errorNamesThePathThatFailed_data()
+{
+    // Paths below the test folder, "!" marking the one that is not there; a base folder of "."
+    // stands for the test folder.
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<QString>("failed"); // below the test folder, unless relative
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the first missing of two, after one that is there")
+            << QStringList {u"there"_s, u"!gone"_s, u"!also gone"_s} << false << u"gone"_s
+            << u"No such file or directory"_s;
+    QTest::newRow("a file where a folder should be") << QStringList {u"there/inside"_s} << false
+                                                     << u"there/inside"_s << u"Not a directory"_s;
+    QTest::newRow("relative: the path as given, not as it was taken")
+            << QStringList {u"there"_s, u"!gone"_s} << true << u"gone"_s
+            << u"No such file or directory"_s;
+    QTest::newRow("a name that is not UTF-8: its own bytes")
+            << QStringList {u"there"_s, u"!caf\xE9"_s} << false << u"caf\xE9"_s
+            << u"No such file or directory"_s;
+}
+
+void TestDragOut::errorNamesThePathThatFailed()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(bool, relative);
+    QFETCH(QString, failed);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(QFile(dir.filePath(u"there"_s)).open(QIODevice::WriteOnly));
+    // The names' bytes are their Latin-1: "\xE9" is the byte E9, not UTF-8 on its own. A path
+    // in the table is the text of its bytes.
+    const auto textOf = [&](const QString &name) {
+        const QByteArray bytes = name.toLatin1();
+        return relative ? PathText::fromBytes(bytes)
+                        : PathText::fromBytes(QFile::encodeName(dir.path()) + '/' + bytes);
+    };
+    QStringList given;
+    for (const QString &path : paths)
+        given.append(textOf(path.startsWith(u'!') ? path.sliced(1) : path));
+    try {
+        DragOut::MakeShellDataObject(relative ? dir.path() : QString(), given);
+        QFAIL("a path that is not there made data");
+    } catch (const DragOut::PathError &error) {
+        QCOMPARE(error.message(), message);
+        QCOMPARE(error.path(), textOf(failed));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDragOut)

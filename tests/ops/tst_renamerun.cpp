@@ -93,6 +93,9 @@ private Q_SLOTS:
     void moveAcrossFileSystems();
     void oldPathsInTableOrder();
     void countsText();
+    void failuresWithTheirReasons_data();
+    void failuresWithTheirReasons();
+    void failureTextsListTheFirstHundred();
 
 private:
     QString m_oldCurrent;
@@ -303,6 +306,91 @@ void TestRenameRun::countsText()
     run.step();
     run.step();
     QCOMPARE(run.countsText(), u"Renamed: 0 - Errors: 2"_s);
+}
+
+void TestRenameRun::failuresWithTheirReasons_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("lines");
+    // "line|new path as in lines|reason", in line order.
+    QTest::addColumn<QStringList>("failures");
+    const QStringList three {u"src/1=one"_s, u"src/2=two"_s, u"src/3=three"_s, u"dst/"_s};
+    const QStringList rows {u"src/1"_s, u"src/2"_s, u"src/3"_s};
+    QTest::newRow("none") << three << rows << QStringList {u"dst/1"_s, u"dst/2"_s}
+                          << QStringList {};
+    QTest::newRow("a target that exists") << (three + QStringList {u"dst/2=kept"_s}) << rows
+                                          << QStringList {u"dst/1"_s, u"dst/2"_s, u"dst/3"_s}
+                                          << QStringList {u"2|dst/2|File exists"_s};
+    QTest::newRow("a row whose file is gone")
+            << three << QStringList {u"src/1"_s, u"src/gone"_s, u"src/3"_s}
+            << QStringList {u"dst/1"_s, u"dst/2"_s, u"dst/3"_s}
+            << QStringList {u"2|dst/2|No such file or directory"_s};
+    QTest::newRow("a file where a folder is to be made")
+            << (three + QStringList {u"file=x"_s}) << rows << QStringList {u"file/sub/1"_s}
+            << QStringList {u"1|file/sub/1|Not a directory"_s};
+    QTest::newRow("an empty line and a bare name: no directory part")
+            << three << rows << QStringList {u"="_s, u"dst/2"_s, u"=bare"_s}
+            << QStringList {u"1|=|Unable to create directory"_s,
+                            u"3|=bare|Unable to create directory"_s};
+    QTest::newRow("lines beyond the last row")
+            << three << QStringList {u"src/1"_s}
+            << QStringList {u"dst/1"_s, u"more/2"_s, u"src/1"_s}
+            << QStringList {u"2|more/2|No row for this line"_s, u"3|src/1|No row for this line"_s};
+    QTest::newRow("a line naming the row's own path")
+            << three << rows << QStringList {u"dst/1"_s, u"src/2"_s}
+            << QStringList {u"2|src/2|File exists"_s};
+}
+
+void TestRenameRun::failuresWithTheirReasons()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, failures);
+    QTemporaryDir root;
+    makeTree(root.path(), before);
+    const RenameRun run = runToEnd(pathsIn(root.path(), rows), pathsIn(root.path(), lines));
+    QStringList recorded;
+    const QList<QByteArray> linePaths = pathsIn(root.path(), lines);
+    for (const RenameRun::Failure &failure : run.failures()) {
+        QCOMPARE(failure.newPath, linePaths.value(failure.line - 1));
+        recorded.append(u"%1|%2|%3"_s.arg(QString::number(failure.line),
+                                          lines.value(failure.line - 1), failure.reason));
+    }
+    QCOMPARE(recorded, failures);
+    QCOMPARE(run.errors(), failures.size());
+    QCOMPARE(run.failureTexts().size(), failures.size());
+}
+
+void TestRenameRun::failureTextsListTheFirstHundred()
+{
+    // No rows: every line fails, and touches nothing. The first path holds a byte that is not
+    // UTF-8 and an "%1" that must stay as it is.
+    QList<QByteArray> lines {"/x/caf\xE9 %1"};
+    for (int i = 2; i <= 112; ++i)
+        lines.append("/x/" + QByteArray::number(i));
+    RenameRun run({}, lines);
+    for (int i = 0; i < 100; ++i)
+        run.step();
+    QCOMPARE(run.failures().size(), 100);
+    QStringList texts = run.failureTexts();
+    QCOMPARE(texts.size(), 100);
+    QCOMPARE(texts.constFirst(), u"Line 1, \"/x/caf\uFFFD %1\": No row for this line"_s);
+    QCOMPARE(texts.constLast(), u"Line 100, \"/x/100\": No row for this line"_s);
+    QCOMPARE(run.failures().constFirst().newPath, QByteArray("/x/caf\xE9 %1"));
+
+    run.step();
+    QCOMPARE(run.failureTexts().constLast(), u"... and 1 more"_s);
+    while (!run.atEnd())
+        run.step();
+    texts = run.failureTexts();
+    QCOMPARE(run.errors(), 112);
+    QCOMPARE(run.failures().size(), 100);
+    QCOMPARE(run.failures().constLast().line, 100);
+    QCOMPARE(texts.size(), 101);
+    QCOMPARE(texts.at(99), u"Line 100, \"/x/100\": No row for this line"_s);
+    QCOMPARE(texts.constLast(), u"... and 12 more"_s);
 }
 
 QTEST_GUILESS_MAIN(TestRenameRun)

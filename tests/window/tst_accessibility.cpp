@@ -10,7 +10,10 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +49,7 @@ class TestAccessibility : public QObject
 private Q_SLOTS:
     void everyControlHasANameAndADescription();
     void gridColumnsAndStatusPanels();
+    void renameFailuresInTheStatusPanelsDescription();
     void tabReachesEveryControl();
 };
 
@@ -114,6 +118,42 @@ void TestAccessibility::gridColumnsAndStatusPanels()
         QCOMPARE(bar->child(i)->parent(), bar);
         QCOMPARE(bar->indexOfChild(bar->child(i)), i);
     }
+}
+
+void TestAccessibility::renameFailuresInTheStatusPanelsDescription()
+{
+    QTemporaryDir files;
+    const QString moved = files.filePath(u"moved"_s);
+    const QString gone = files.filePath(u"gone"_s);
+    QVERIFY(QFile(moved).open(QIODevice::WriteOnly));
+    const QString list = files.filePath(u"list.txt"_s);
+    QFile listFile(list);
+    QVERIFY(listFile.open(QIODevice::WriteOnly));
+    listFile.write(QFile::encodeName(files.filePath(u"new 1"_s)) + "\n"
+                   + QFile::encodeName(files.filePath(u"new 2"_s)) + "\n");
+    listFile.close();
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->table()->open();
+    // Each row goes in above the one before: the moved file first.
+    form->table()->insertRecord(1, gone, 32);
+    form->table()->insertRecord(2, moved, 32);
+    form->table()->first();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QAccessibleInterface *panel =
+            QAccessible::queryAccessibleInterface(form->statusBar())->child(0);
+
+    f.dialogs.fileAnswers.enqueue(list);
+    QTest::mouseClick(form->findChild<QPushButton *>(u"Button1"_s), Qt::LeftButton);
+    QCOMPARE(panel->text(QAccessible::Value), u"Renamed: 1 - Errors: 1"_s);
+    QCOMPARE(panel->text(QAccessible::Description),
+             u"Line 2, \"%1\": No such file or directory"_s.arg(files.filePath(u"new 2"_s)));
+
+    // Once the panel shows something else, its description is that text again.
+    form->ShowTotals(u"Hello"_s);
+    QVERIFY(panel->text(QAccessible::Value).endsWith(u"Hello"_s));
+    QCOMPARE(panel->text(QAccessible::Description), panel->text(QAccessible::Value));
 }
 
 void TestAccessibility::tabReachesEveryControl()

@@ -5,17 +5,25 @@
 #include "collect/DropHandle.h"
 #include "grid/ColumnFilterHeader.h"
 #include "grid/GridDataController.h"
+#include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "list/TdxMemData.h"
+#include "platform/PathText.h"
+#include "window/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +76,9 @@ private Q_SLOTS:
     void failureStopsTheDragAndLeavesTheGateOpen_data();
     void failureStopsTheDragAndLeavesTheGateOpen();
     void selectionInDragMode();
+    void errorBoxNamesTheFailedPathInItsDetails_data();
+    void errorBoxNamesTheFailedPathInItsDetails();
+    void realErrorBoxFoldsTheDetailsAway();
 
 private:
     // A window with the files as entries (table order c, b, a), every row selected.
@@ -323,6 +334,104 @@ void TestDragOut::selectionInDragMode()
     QCOMPARE(pathsOf(form->drags.constLast()), QStringList {m_paths[1]});
     QCOMPARE(controller->selectedCount(), 1);
     QVERIFY(controller->isSelected(controller->rowAt(1)));
+}
+
+void TestDragOut::errorBoxNamesTheFailedPathInItsDetails_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("the middle one of three is gone")
+            << QStringLiteral("gone") << QStringLiteral("No such file or directory.");
+    QTest::newRow("a name that is not UTF-8 is gone")
+            << QStringLiteral("bytes") << QStringLiteral("No such file or directory.");
+    // No path to name: the row has none.
+    QTest::newRow("a row without a name")
+            << QStringLiteral("nameless")
+            << QStringLiteral("Could not convert variant of type (Null) into type (OleStr)");
+}
+
+void TestDragOut::errorBoxNamesTheFailedPathInItsDetails()
+{
+    QFETCH(QString, problem);
+    QFETCH(QString, error);
+    FormFixture f(false);
+    RecordingForm *form = makeForm(f);
+    QVERIFY(form);
+    GridDataController *controller = form->gridController();
+    QString failed; // the path as the table holds it
+    if (problem == QLatin1String("gone")) {
+        failed = m_paths[1];
+        QVERIFY(QFile::remove(failed));
+    } else if (problem == QLatin1String("bytes")) {
+        const QByteArray bytes = QFile::encodeName(m_files.path()) + "/caf\xE9.txt";
+        failed = PathText::fromBytes(bytes);
+        // QFile would write the name as UTF-8: the file is made from its bytes.
+        const int fd = ::open(bytes.constData(), O_CREAT | O_WRONLY | O_EXCL | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        form->AddEntry(failed);
+        QCOMPARE(::unlink(bytes.constData()), 0);
+    } else {
+        form->gridView()->insertRow();
+        form->table()->post();
+    }
+    controller->selectAll();
+    // What the grid shows of the failed row.
+    QString shown;
+    for (int row = 0; row < controller->rowCount(); ++row)
+        if (!failed.isEmpty() && TdxMemData::fileNameText(controller->rowAt(row)) == failed)
+            shown = form->gridView()
+                            ->model()
+                            ->index(row, GridDataController::FileNameColumn)
+                            .data()
+                            .toString();
+    QCOMPARE(shown.isEmpty(), failed.isEmpty());
+    if (problem == QLatin1String("bytes"))
+        QVERIFY(shown.endsWith(QStringLiteral("/caf\uFFFD.txt")));
+
+    QWidget *viewport = form->gridView()->viewport();
+    const QPoint at = rowCenter(form, 0);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    moveWith(viewport, at + QPoint(5, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at + QPoint(5, 0));
+    QCOMPARE(f.dialogs.errors(), QStringList {error});
+    QCOMPARE(f.dialogs.shown.constLast().caption, QStringLiteral("Tamberlink"));
+    QCOMPARE(f.dialogs.shown.constLast().details, shown);
+    QVERIFY(form->drags.isEmpty());
+    QVERIFY(!form->MyDragDrop);
+}
+
+void TestDragOut::realErrorBoxFoldsTheDetailsAway()
+{
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WidgetDialogs dialogs(QStringLiteral("Tamberlink"));
+    dialogs.setErrorWindow(&window);
+    QString text;
+    QString details;
+    int boxes = 0;
+    const auto readAndClose = [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ++boxes;
+        text = box->text();
+        details = box->detailedText();
+        box->done(QMessageBox::Ok);
+    };
+    // The box runs its own loop: the timer reads it from there.
+    QTimer::singleShot(0, &window, readAndClose);
+    dialogs.reportError(QStringLiteral("No such file or directory"), QStringLiteral("/a/gone"));
+    QCOMPARE(boxes, 1);
+    QCOMPARE(text, QStringLiteral("No such file or directory."));
+    QCOMPARE(details, QStringLiteral("/a/gone"));
+    // Without details there is nothing to unfold.
+    QTimer::singleShot(0, &window, readAndClose);
+    dialogs.reportError(QStringLiteral("Unknown error"));
+    QCOMPARE(boxes, 2);
+    QCOMPARE(text, QStringLiteral("Unknown error."));
+    QCOMPARE(details, QString());
 }
 
 QTEST_MAIN(TestDragOut)

@@ -3,15 +3,24 @@
 // other actions cannot redirect.
 #include "FormFixture.h"
 #include "TestFiles.h"
+#include "collect/DropHandle.h"
+#include "grid/GridView.h"
 #include "list/TdxMemData.h"
+#include "window/Dialogs.h"
+#include "window/TStatusBar.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHelpEvent>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 
 #include <memory>
 
@@ -42,6 +51,23 @@ QStringList filesOf(const QString &root)
     return files;
 }
 
+// The tooltip a hover over the panel shows, as the user reads it; empty for none.
+QString toolTipOver(TStatusBar *bar, int panel)
+{
+    // A tooltip goes a moment after it is told to.
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return u"(the last tooltip stays)"_s;
+    const QPoint at = bar->panelRect(panel).center();
+    QHelpEvent hover(QEvent::ToolTip, at, bar->mapToGlobal(at));
+    QCoreApplication::sendEvent(bar, &hover);
+    if (!QToolTip::isVisible())
+        return QString();
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    return shown.toPlainText();
+}
+
 } // namespace
 
 class TestRename : public QObject
@@ -57,6 +83,10 @@ private Q_SLOTS:
     void errorsStopBeforeAnyMove();
     void emptyListMovesNothing();
     void runCannotBeRedirected();
+    void failedLinesInThePanelsTooltipUntilItChanges_data();
+    void failedLinesInThePanelsTooltipUntilItChanges();
+    void refusalOfASecondRenameDoesNotHoldUpTheRun();
+    void refusalBoxReturnsAtOnce();
 
 private:
     // A window whose rows are files src/<name> below the data folder, first name first row.
@@ -234,6 +264,115 @@ void TestRename::runCannotBeRedirected()
     clickRename(form);
     QCOMPARE(f.dialogs.textsShown(u"open"_s).size(), 2);
     QCOMPARE(f.panel(0), u"Renamed: 0 - Errors: 1"_s);
+}
+
+void TestRename::failedLinesInThePanelsTooltipUntilItChanges_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("Clear") << u"clear"_s;
+    QTest::newRow("a drop") << u"drop"_s;
+    QTest::newRow("a click in the grid") << u"click"_s;
+    QTest::newRow("a run without failures") << u"run"_s;
+}
+
+void TestRename::failedLinesInThePanelsTooltipUntilItChanges()
+{
+    QFETCH(QString, then);
+    FormFixture f;
+    TForm1 *form = windowWithFiles(f, {u"1"_s, u"2"_s, u"3"_s});
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    TStatusBar *bar = form->statusBar();
+    // The second target exists, its name markup-like; the third row's file is gone; the fourth
+    // line has no row.
+    QVERIFY(QDir(m_data->path()).mkdir(u"dst"_s));
+    writeContent(m_data->filePath(u"dst/<b>2"_s), "kept");
+    QVERIFY(QFile::remove(m_data->filePath(u"src/3"_s)));
+    f.dialogs.fileAnswers.enqueue(
+            listFile(lines({u"dst/1"_s, u"dst/<b>2"_s, u"dst/3"_s, u"dst/4"_s})));
+    clickRename(form);
+
+    QCOMPARE(f.panel(0), u"Renamed: 1 - Errors: 3"_s);
+    const QString failed = u"Line 2, \"%1\": File exists\n"_s.arg(m_data->filePath(u"dst/<b>2"_s))
+            + u"Line 3, \"%1\": No such file or directory\n"_s.arg(m_data->filePath(u"dst/3"_s))
+            + u"Line 4, \"%1\": No row for this line"_s.arg(m_data->filePath(u"dst/4"_s));
+    QCOMPARE(bar->panelDetails(0), failed);
+    QCOMPARE(toolTipOver(bar, 0), failed);
+    QCOMPARE(toolTipOver(bar, 1), QString());
+
+    // Whatever writes the panel next takes the list away: it never describes an old run.
+    if (then == u"clear"_s) {
+        QTest::mouseClick(form->findChild<QPushButton *>(u"Button2"_s), Qt::LeftButton);
+    } else if (then == u"drop"_s) {
+        DropHandle drop({m_data->filePath(u"dst/1"_s)});
+        form->WMDropFiles(drop);
+    } else if (then == u"click"_s) {
+        QWidget *viewport = form->gridView()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, form->gridView()->rowRect(0).center());
+    } else {
+        QVERIFY(QFile::rename(m_data->filePath(u"dst/1"_s), m_data->filePath(u"src/1"_s)));
+        f.dialogs.fileAnswers.enqueue(listFile(lines({u"dst/one"_s})));
+        clickRename(form);
+        QCOMPARE(f.panel(0), u"Renamed: 1 - Errors: 0"_s);
+    }
+    QVERIFY(!f.panel(0).startsWith(u"Renamed: 1 - Errors: 3"_s));
+    QCOMPARE(bar->panelDetails(0), QString());
+    QCOMPARE(toolTipOver(bar, 0), QString());
+}
+
+void TestRename::refusalOfASecondRenameDoesNotHoldUpTheRun()
+{
+    FormFixture f;
+    const QStringList names {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s};
+    TForm1 *form = windowWithFiles(f, names);
+    QStringList targets;
+    for (const QString &name : names)
+        targets.append(u"dst/"_s + name);
+    f.dialogs.fileAnswers.enqueue(listFile(lines(targets)));
+    const auto moved = [this] {
+        return QDir(m_data->filePath(u"dst"_s)).entryList(QDir::Files).size();
+    };
+    qsizetype movedAtClick = -1;
+    qsizetype movedAtOk = -1;
+    f.dialogs.errorClosed = [&](const ScriptedAnswers::Shown &) { movedAtOk = moved(); };
+    // A second Rename while the run pumps events after its first line; its refusal is answered
+    // OK only when the test says so. A box that waited would have been answered inside the
+    // click, with the run still at its first line.
+    QTimer::singleShot(0, form, [&] {
+        movedAtClick = moved();
+        clickRename(form);
+    });
+    clickRename(form);
+    QCOMPARE(movedAtClick, 1);
+    QCOMPARE(f.dialogs.errors(),
+             QStringList {u"A rename is already running; wait until it has ended."_s});
+    QCOMPARE(f.dialogs.textsShown(u"open"_s).size(), 1);
+    // The run went on to its end while the refusal was open.
+    QCOMPARE(f.panel(0), u"Renamed: 5 - Errors: 0"_s);
+    QCOMPARE(moved(), 5);
+    QCOMPARE(movedAtOk, -1);
+    f.dialogs.closeOpenBoxes();
+    QCOMPARE(movedAtOk, 5);
+}
+
+void TestRename::refusalBoxReturnsAtOnce()
+{
+    // The real box: open over the window when the call returns, and gone once closed.
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WidgetDialogs dialogs(u"Tamberlink"_s);
+    dialogs.setErrorWindow(&window);
+    dialogs.reportErrorWithoutWaiting(u"A rename is already running; wait until it has ended"_s);
+    QPointer<QMessageBox> box = window.findChild<QMessageBox *>();
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->text(), u"A rename is already running; wait until it has ended."_s);
+    QCOMPARE(box->windowTitle(), u"Tamberlink"_s);
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    QCOMPARE(box->buttons().size(), 1);
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&box] { return box.isNull(); }));
 }
 
 QTEST_MAIN(TestRename)

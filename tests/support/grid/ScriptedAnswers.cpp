@@ -22,6 +22,7 @@ QStringList ScriptedAnswers::questions() const
 void ScriptedAnswers::clear()
 {
     shown.clear();
+    errorClosed = nullptr;
     confirmAnswers.clear();
     fileAnswers.clear();
     unexpected = 0;
@@ -37,9 +38,29 @@ bool ScriptedAnswers::answerConfirm(const QString &caption, const QString &text)
     return confirmAnswers.dequeue();
 }
 
-void ScriptedAnswers::recordError(const QString &caption, const QString &text)
+void ScriptedAnswers::recordError(const QString &caption, const QString &text,
+                                  const QString &details)
 {
-    shown.append({QStringLiteral("error"), caption, text});
+    shown.append({QStringLiteral("error"), caption, text, details});
+    if (errorClosed)
+        errorClosed(Shown(shown.constLast()));
+}
+
+void ScriptedAnswers::recordOpenError(const QString &caption, const QString &text)
+{
+    shown.append({QStringLiteral("error"), caption, text, QString(), true});
+}
+
+void ScriptedAnswers::closeOpenBoxes()
+{
+    // By index: what the user does next may show more.
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (!shown[i].open)
+            continue;
+        shown[i].open = false;
+        if (errorClosed)
+            errorClosed(Shown(shown[i]));
+    }
 }
 
 QString ScriptedAnswers::answerFile(const QString &kind, const QString &title, const QString &path)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct ScriptedAnswers
 {
     struct Shown
@@ -16,6 +18,10 @@ struct ScriptedAnswers
         QString kind; // "confirm", "error", "save", "open", "filter"
         QString caption;
         QString text;
+        // An error box's details (the part a user unfolds).
+        QString details = {};
+        // An error box shown without waiting that the user has not closed yet.
+        bool open = false;
     };
 
     // Answers for the next confirmations (true = OK); an unexpected question is answered
@@ -27,6 +33,9 @@ struct ScriptedAnswers
     QQueue<FilterCriteria> filterAnswers;
     QList<Shown> shown;
     int unexpected = 0;
+    // Called as the user closes an error box: a box that waits at once, inside the call that
+    // shows it (as its own loop would), a box that does not wait only at closeOpenBoxes().
+    std::function<void(const Shown &)> errorClosed;
 
     // The texts of what was shown of one kind, in order.
     QStringList textsShown(const QString &kind) const;
@@ -35,7 +44,13 @@ struct ScriptedAnswers
     void clear();
 
     bool answerConfirm(const QString &caption, const QString &text);
-    void recordError(const QString &caption, const QString &text);
+    // An error box that waits: recorded, and closed before this returns.
+    void recordError(const QString &caption, const QString &text,
+                     const QString &details = QString());
+    // An error box that does not wait: recorded, and left open.
+    void recordOpenError(const QString &caption, const QString &text);
+    // The user closes every error box that is still open, in the order they were shown.
+    void closeOpenBoxes();
     QString answerFile(const QString &kind, const QString &title, const QString &path);
     bool answerFilter(FilterCriteria &criteria);
 };

@@ -10,9 +10,16 @@ bool ScriptedDialogs::confirmError(QWidget *, const QString &caption, const QStr
     return answerConfirm(caption, text);
 }
 
-void ScriptedDialogs::showError(QWidget *, const QString &caption, const QString &text)
+void ScriptedDialogs::showError(QWidget *, const QString &caption, const QString &text,
+                                const QString &details)
 {
-    recordError(caption, text);
+    recordError(caption, text, details);
+}
+
+void ScriptedDialogs::showErrorWithoutWaiting(QWidget *, const QString &caption,
+                                              const QString &text)
+{
+    recordOpenError(caption, text);
 }
 
 QString ScriptedDialogs::getSaveFileName(QWidget *, const QString &title,

@@ -12,7 +12,11 @@ public:
     { }
 
     bool confirm(QWidget *parent, const QString &caption, const QString &text) override;
-    void showError(QWidget *parent, const QString &caption, const QString &text) override;
+    void showError(QWidget *parent, const QString &caption, const QString &text,
+                   const QString &details) override;
+    // Recorded as an error box, left open until closeOpenBoxes().
+    void showErrorWithoutWaiting(QWidget *parent, const QString &caption,
+                                 const QString &text) override;
     // Answered like confirm(), and recorded as a question as well.
     bool confirmError(QWidget *parent, const QString &caption, const QString &text) override;
     QString getSaveFileName(QWidget *parent, const QString &title, const QString &initialPath,
