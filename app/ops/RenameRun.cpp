@@ -36,7 +36,7 @@ bool RenameRun::moveLine(const QByteArray &oldPath, const QByteArray &newPath)
 {
     try {
         // Whether the folders could be made is left to the move to find out.
-        RenameFolders::ForceDirectories(RenameFolders::ExtractFilePath(newPath));
+        RenameFolders::forceFoldersFor(newPath);
     } catch (const AppError &) {
         return false;
     }
