@@ -3,6 +3,8 @@
 // another file or folder (cut at a separator, the folder that holds it).
 #pragma once
 
+#include "platform/PathLimit.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -13,7 +15,7 @@ namespace AnsiText {
 
 // The most bytes a stored FileName holds: the longest path the system takes (PATH_MAX, 4,096
 // bytes, counts the terminating NUL). Nothing longer is stored.
-constexpr qsizetype MaxStoredBytes = 4095;
+constexpr qsizetype MaxStoredBytes = PathLimit::MaxPathBytes;
 
 // Converts to the 8-bit encoding and keeps the text up to its first NUL byte, never cut by
 // length: a result longer than MaxStoredBytes is for the caller to refuse.

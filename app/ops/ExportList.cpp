@@ -1,8 +1,10 @@
 #include "ops/ExportList.h"
 
+#include "list/AnsiText.h"
 #include "list/ListRow.h"
 #include "list/TdxMemData.h"
 #include "platform/AppError.h"
+#include "platform/PathText.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemText.h"
 
@@ -32,10 +34,32 @@ QString ExportList::dialogFolder(const QString &storedInitialDir, const QString 
     return folder;
 }
 
+AppError ExportList::lineBreakInName(qsizetype row, const QByteArray &fileName)
+{
+    QString shown = PathText::forDisplay(AnsiText::fromStored(fileName));
+    shown.replace(QLatin1Char('\n'), QLatin1String("\\n"))
+            .replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return AppError(QStringLiteral("Cannot export: row %1 holds a line break in its name \"%2\"")
+                            .arg(QString::number(row), shown));
+}
+
 void ExportList::writeFile(const QString &path, TdxMemData &table)
 {
     if (!table.active())
         table.throwClosed();
+    // A pass of its own before the file is touched: a refused list leaves nothing behind, not
+    // even a temporary file.
+    qsizetype rowNumber = 0;
+    const ListRow *broken = nullptr;
+    table.rows().forEach([&](const ListRow *row) {
+        if (broken)
+            return;
+        ++rowNumber;
+        if (row->fileName.contains('\n') || row->fileName.contains('\r'))
+            broken = row;
+    });
+    if (broken)
+        throw lineBreakInName(rowNumber, broken->fileName);
     const QString shown = QDir::toNativeSeparators(path);
     SafeFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -18,6 +18,15 @@ QByteArray ExtractFilePath(const QByteArray &path);
 // created directly without going further up; any other's directory part is forced first, and
 // the folder made only when that succeeded. So a relative path whose first missing folder name
 // has 3 or more characters ends at an empty directory part and throws, creating nothing.
+//
+// Time and memory follow the length of dir: a folder longer than the system's path limit is
+// neither looked up nor made (the system would refuse either), so a longer dir gets the folders
+// within its first PathLimit::MaxPathBytes bytes that the rules above make, and false.
 bool ForceDirectories(QByteArray dir);
+
+// The folders a move to newPath needs: ForceDirectories of its directory part. A path longer
+// than the system's limit gets none, as its move fails whatever stands there (ENAMETOOLONG);
+// false then.
+bool forceFoldersFor(const QByteArray &newPath);
 
 } // namespace RenameFolders

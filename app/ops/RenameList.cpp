@@ -1,14 +1,12 @@
 #include "ops/RenameList.h"
 
 #include "platform/AppError.h"
-#include "platform/SystemText.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-
-#include <cerrno>
 
 namespace {
 
@@ -38,8 +36,16 @@ QList<QByteArray> decodeUtf16(QByteArrayView data, QStringConverter::Encoding en
     const qsizetype end = text.indexOf(QChar(0));
     if (end >= 0)
         text.truncate(end);
-    return splitLines(QStringView(text), QChar(u'\r'), QChar(u'\n'),
-                      [](QStringView line) { return QFile::encodeName(line.toString()); });
+    return splitLines(QStringView(text), QChar(u'\r'), QChar(u'\n'), [](QStringView line) {
+        // Every unit takes a byte at least: the units past MaxLineBytes cannot be among the
+        // bytes kept. A pair of surrogates stays whole, so the bytes kept are the line's own.
+        qsizetype units = qMin(line.size(), RenameList::MaxLineBytes);
+        if (units < line.size() && line[units - 1].isHighSurrogate())
+            ++units;
+        QByteArray bytes = QFile::encodeName(line.first(units).toString());
+        bytes.truncate(RenameList::MaxLineBytes);
+        return bytes;
+    });
 }
 
 } // namespace
@@ -56,25 +62,17 @@ QList<QByteArray> RenameList::decode(QByteArrayView data)
     const qsizetype end = data.indexOf('\0');
     if (end >= 0)
         data.truncate(end);
-    return splitLines(data, '\r', '\n', [](QByteArrayView line) { return line.toByteArray(); });
+    return splitLines(data, '\r', '\n', [](QByteArrayView line) {
+        return line.first(qMin(line.size(), RenameList::MaxLineBytes)).toByteArray();
+    });
 }
 
 QList<QByteArray> RenameList::read(const QString &path)
 {
-    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    if (QFileInfo(path).isDir())
-        throw AppError::cannotOpenFile(shown, SystemText::forError(EISDIR));
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        const int error = errno;
-        throw AppError::cannotOpenFile(shown, SystemText::forFile(file, error));
-    }
-    errno = 0;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        const int error = errno;
-        throw AppError::cannotOpenFile(shown, SystemText::forFile(file, error));
+    QByteArray data;
+    if (const int error = RegularFile::readAll(QFile::encodeName(path), &data)) {
+        throw AppError::cannotOpenFile(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                                       RegularFile::errorText(error));
     }
     return decode(data);
 }

@@ -48,7 +48,7 @@ QString RenameRun::moveLine(const QByteArray &oldPath, const QByteArray &newPath
 {
     try {
         // Whether the folders could be made is left to the move to find out.
-        RenameFolders::ForceDirectories(RenameFolders::ExtractFilePath(newPath));
+        RenameFolders::forceFoldersFor(newPath);
     } catch (const AppError &error) {
         // An empty directory part: the folder forcing's own words.
         return error.message();

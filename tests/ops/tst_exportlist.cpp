@@ -3,6 +3,7 @@
 #include "list/TdxMemData.h"
 #include "ops/ExportList.h"
 #include "platform/AppError.h"
+#include "platform/PathText.h"
 
 #include "SmallFileSystem.h"
 #include "TestFiles.h"
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void dialogFolder_data();
     void dialogFolder();
     void defaultExportDir();
+    void nameWithALineBreakIsRefused_data();
+    void nameWithALineBreakIsRefused();
 };
 
 void TestExportList::everyRowInTableOrderWithCrLf()
@@ -230,6 +233,60 @@ void TestExportList::defaultExportDir()
         qputenv("XDG_CONFIG_HOME", oldConfig);
     QCOMPARE(withoutDesktop, u"/opt/tamberlink/"_s);
     QCOMPARE(withDesktop, home.filePath(u"Desktop"_s));
+}
+
+void TestExportList::nameWithALineBreakIsRefused_data()
+{
+    QTest::addColumn<QList<QByteArray>>("rows"); // in table order
+    QTest::addColumn<QString>("error");
+    using Rows = QList<QByteArray>;
+    const QString refused = u"Cannot export: row %1 holds a line break in its name \"%2\""_s;
+    QTest::newRow("LF inside, middle row")
+            << Rows {"/a/1", "/tmp/a\nb.txt", "/a/3"} << refused.arg(2).arg(uR"(/tmp/a\nb.txt)"_s);
+    QTest::newRow("CR") << Rows {"/tmp/a\rb.txt"} << refused.arg(1).arg(uR"(/tmp/a\rb.txt)"_s);
+    QTest::newRow("CR LF") << Rows {"/a/1", "/x/a\r\nb"} << refused.arg(2).arg(uR"(/x/a\r\nb)"_s);
+    QTest::newRow("at the start, first row")
+            << Rows {"\n/x/b", "/a/2"} << refused.arg(1).arg(uR"(\n/x/b)"_s);
+    QTest::newRow("at the end, last row") << Rows {"/a/1", "/a/2", "/a/3", "/a/4", "/x/b\r"}
+                                          << refused.arg(5).arg(uR"(/x/b\r)"_s);
+    QTest::newRow("a name that is only a line break")
+            << Rows {"/a/1", "\n"} << refused.arg(2).arg(uR"(\n)"_s);
+    QTest::newRow("the first of two is named")
+            << Rows {"/a/1", "/x\n1", "/y\r2"} << refused.arg(2).arg(uR"(/x\n1)"_s);
+    QTest::newRow("a backslash stays itself")
+            << Rows {"/x/a\\n\nb\\"} << refused.arg(1).arg(uR"(/x/a\n\nb\)"_s);
+    QTest::newRow("a byte that is not UTF-8 shown as the grid shows it")
+            << Rows {"/x/caf\xE9\n"} << refused.arg(1).arg(u"/x/caf\uFFFD\\n"_s);
+}
+
+// A name holding a line break would be two lines: a rename by the list would give every later
+// row the line of the row before it. Nothing is written, nothing is created, the cursor stays.
+void TestExportList::nameWithALineBreakIsRefused()
+{
+    QFETCH(QList<QByteArray>, rows);
+    QFETCH(QString, error);
+    TdxMemData table;
+    table.open();
+    // Each row goes in above the one before: the last first.
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        table.insertRecord(table.recordCount() + 1, PathText::fromBytes(*row), 32);
+    QCOMPARE(table.rowAt(0)->fileName, rows.constFirst());
+    table.first();
+
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(u"old.txt"_s);
+    writeContent(existing, "old\r\n");
+    for (const QString &path : {dir.filePath(u"new.txt"_s), existing}) {
+        try {
+            ExportList::writeFile(path, table);
+            QFAIL("the list was exported");
+        } catch (const AppError &refusal) {
+            QCOMPARE(refusal.message(), error);
+        }
+        QCOMPARE(table.currentIndex(), 0);
+    }
+    QCOMPARE(entriesOf(dir.path()), QStringList {u"old.txt"_s});
+    QCOMPARE(contentOf(existing), QByteArray("old\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestExportList)

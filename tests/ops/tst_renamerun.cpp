@@ -2,10 +2,13 @@
 // when the run started, the folders made for the new paths, the counts; and the folder forcing.
 #include "list/TdxMemData.h"
 #include "ops/RenameFolders.h"
+#include "ops/RenameList.h"
 #include "ops/RenameRun.h"
 #include "platform/AppError.h"
 
+#include "ResidentGrowth.h"
 #include "SmallFileSystem.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,6 +17,8 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+using TestFiles::contentOf;
 
 namespace {
 
@@ -96,6 +101,9 @@ private Q_SLOTS:
     void failuresWithTheirReasons_data();
     void failuresWithTheirReasons();
     void failureTextsListTheFirstHundred();
+    void linesBeyondThePathLimitMakeNoFolders_data();
+    void linesBeyondThePathLimitMakeNoFolders();
+    void longPathForcedInMemoryOfItsLength();
 
 private:
     QString m_oldCurrent;
@@ -391,6 +399,79 @@ void TestRenameRun::failureTextsListTheFirstHundred()
     QCOMPARE(texts.size(), 101);
     QCOMPARE(texts.at(99), u"Line 100, \"/x/100\": No row for this line"_s);
     QCOMPARE(texts.constLast(), u"... and 12 more"_s);
+}
+
+void TestRenameRun::linesBeyondThePathLimitMakeNoFolders_data()
+{
+    QTest::addColumn<QString>("folders"); // below the test folder
+    QTest::addColumn<int>("length"); // of the whole line, its name filled with "x"
+    QTest::addColumn<bool>("moved");
+    const QString deep = u"new/"_s + (QString(250, u'y') + u'/').repeated(16);
+    QTest::newRow("the longest path: its folders made, the file moved") << deep << 4095 << true;
+    QTest::newRow("one byte beyond the limit") << deep << 4096 << false;
+    QTest::newRow("a long name in a missing folder") << u"new/"_s << 10000 << false;
+    QTest::newRow("missing folders beyond the limit")
+            << u"new/"_s + u"abc/"_s.repeated(2000) << 9000 << false;
+}
+
+// A line longer than the system takes is an error of its own: no folder is made for it, its
+// file stays, and the next line still goes with the next row.
+void TestRenameRun::linesBeyondThePathLimitMakeNoFolders()
+{
+    QFETCH(QString, folders);
+    QFETCH(int, length);
+    QFETCH(bool, moved);
+    QTemporaryDir root;
+    makeTree(root.path(), {u"src/1=one"_s, u"src/2=two"_s});
+    const QByteArray start = pathsIn(root.path(), {folders}).constFirst();
+    // A name takes 255 bytes at most.
+    const qsizetype fill = length - start.size();
+    if (fill < 1 || (moved && fill > 255))
+        QSKIP("the temporary folder's path does not fit the line");
+    const QByteArray line = start + QByteArray(fill, 'x');
+    // As the window gets them: through the list.
+    const QList<QByteArray> lines =
+            RenameList::decode(line + "\n" + pathsIn(root.path(), {u"dst/2"_s}).constFirst());
+    const RenameRun run = runToEnd(pathsIn(root.path(), {u"src/1"_s, u"src/2"_s}), lines);
+    QCOMPARE(run.renamed(), moved ? 2 : 1);
+    QCOMPARE(run.errors(), moved ? 0 : 1);
+    if (moved) {
+        QCOMPARE(contentOf(QFile::decodeName(line)), QByteArray("one"));
+        return;
+    }
+    QCOMPARE(treeOf(root.path()),
+             (QStringList {u"dst/"_s, u"dst/2=two"_s, u"src/"_s, u"src/1=one"_s}));
+}
+
+// Forcing a path of 100,000 levels takes time and memory in proportion to its length, with the
+// results the rules give: every level within the system's limit made, top-down, and false, as
+// the rest cannot be. A copy of the path per level took 5.8 GB here.
+void TestRenameRun::longPathForcedInMemoryOfItsLength()
+{
+    if (!ResidentGrowth::Measurable)
+        QSKIP("AddressSanitizer keeps freed memory aside; the peak means nothing there");
+    QTemporaryDir root;
+    // Below existing folders of long names, so that few levels fit within the limit: each one
+    // made is a write to the disk.
+    const QByteArray top = QFile::encodeName(root.path());
+    const QByteArray base = top + ("/" + QByteArray(200, 'p')).repeated((3845 - top.size()) / 201);
+    QVERIFY(QDir().mkpath(QFile::decodeName(base)));
+    const QByteArray dir = base + QByteArray("/a").repeated(100000);
+    const qint64 growth = ResidentGrowth::of(
+            [&] {
+                // Seen by the parent as a failed measure.
+                if (RenameFolders::ForceDirectories(dir))
+                    ::_exit(2);
+            },
+            qint64(256) << 20);
+    QVERIFY2(growth >= 0, "the child failed (short of memory?) or said the path exists");
+    // The path and a margin for the pages of code and data the child touches first.
+    QVERIFY2(growth <= 4 * dir.size() + (16 << 20), qPrintable(u"%1 MB"_s.arg(growth >> 20)));
+
+    // The deepest level within the limit, and nothing else than the levels above it.
+    const qsizetype deepest = base.size() + (4095 - base.size()) / 2 * 2;
+    QVERIFY(QFileInfo(QFile::decodeName(dir.first(deepest))).isDir());
+    QCOMPARE(treeOf(QFile::decodeName(base)).size(), (deepest - base.size()) / 2);
 }
 
 QTEST_GUILESS_MAIN(TestRenameRun)

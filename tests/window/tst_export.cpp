@@ -45,6 +45,7 @@ private Q_SLOTS:
     void nextExportOpensInTheLastFilesFolder();
     void errorsEndTheExport_data();
     void errorsEndTheExport();
+    void nameWithALineBreakIsRefused();
 
 private:
     void clickExport(TForm1 *form)
@@ -204,6 +205,24 @@ void TestExport::errorsEndTheExport()
     const QString stored =
             TIniFile(f.filePath(u"Tamberlink.ini"_s)).ReadString(u"Export"_s, u"FileName"_s, {});
     QCOMPARE(stored, what == "settings"_L1 ? QString() : path);
+}
+
+// A dropped file whose name holds a line break: the export says which row and writes nothing, so
+// no list can pair a row with another row's line.
+void TestExport::nameWithALineBreakIsRefused()
+{
+    FormFixture f;
+    // Newest first: the name with the line break is the second row.
+    addRows(f.form(), {u"/a/1"_s, u"/tmp/a\nb.txt"_s, u"/a/3"_s});
+    QTemporaryDir out;
+    const QString path = out.filePath(u"list.txt"_s);
+    f.dialogs.fileAnswers.enqueue(path);
+    clickExport(f.form());
+    // No period added after the closing quote.
+    QCOMPARE(f.dialogs.errors(),
+             QStringList {
+                     uR"(Cannot export: row 2 holds a line break in its name "/tmp/a\nb.txt")"_s});
+    QCOMPARE(entriesOf(out.path()), QStringList());
 }
 
 QTEST_MAIN(TestExport)

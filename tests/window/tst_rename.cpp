@@ -3,6 +3,7 @@
 // other actions cannot redirect.
 #include "FormFixture.h"
 #include "TestFiles.h"
+#include "WaitingFifo.h"
 #include "collect/DropHandle.h"
 #include "grid/GridView.h"
 #include "list/TdxMemData.h"
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void failedLinesInThePanelsTooltipUntilItChanges();
     void refusalOfASecondRenameDoesNotHoldUpTheRun();
     void refusalBoxReturnsAtOnce();
+    void listThatIsNoRegularFileIsRefused();
 
 private:
     // A window whose rows are files src/<name> below the data folder, first name first row.
@@ -373,6 +375,24 @@ void TestRename::refusalBoxReturnsAtOnce()
     QCOMPARE(box->buttons().size(), 1);
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&box] { return box.isNull(); }));
+}
+
+// A FIFO chosen as the list: refused at once with the error box, where the open used to wait
+// for a writer and froze the window.
+void TestRename::listThatIsNoRegularFileIsRefused()
+{
+    FormFixture f;
+    TForm1 *form = windowWithFiles(f, {u"1"_s});
+    const QString before = f.panel(0);
+    const QString fifoPath = m_lists.filePath(u"fifo.txt"_s);
+    WaitingFifo fifo(fifoPath, QFile::encodeName(m_data->filePath(u"dst/1"_s)) + "\r\n");
+    QVERIFY(fifo.ok());
+    f.dialogs.fileAnswers.enqueue(fifoPath);
+    clickRename(form);
+    QCOMPARE(f.dialogs.errors(),
+             QStringList {u"Cannot open file \""_s + fifoPath + u"\". Not a regular file."_s});
+    QCOMPARE(f.panel(0), before);
+    QCOMPARE(filesOf(m_data->path()), QStringList {u"src/1=1"_s});
 }
 
 QTEST_MAIN(TestRename)

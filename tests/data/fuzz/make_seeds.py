@@ -104,6 +104,9 @@ write("renamelist", "utf16-odd-and-lone-half", b"\xff\xfe/\x00a\x00\x00\xd8\r\x0
 write("renamelist", "nul-ends-text", b"/a\r\n/b\x00/c\r\n")
 write("renamelist", "not-utf8", b"/caf\xe9\r\n\xff\xfe\r\n")
 write("renamelist", "empty", b"")
+write("renamelist", "line-beyond-path-limit", b"/a\r\n/" + b"b/" * 3000 + b"c\r\n/d")
+write("renamelist", "utf16-line-beyond-path-limit",
+      utf16("/a\n/" + "\u00e9" * 2047 + "\U0001F600" * 3 + "\n/d", True))
 
 # --- the settings file (Tamberlink.ini) -------------------------------------------------------
 
