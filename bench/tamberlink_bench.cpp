@@ -13,6 +13,10 @@
 //                                                  (the export's work, without its dialog)
 //   tamberlink_bench rename <program-dir> <list>   after start-up, Rename with the open dialog
 //                                                  answering <list>; only RenameClick is timed
+//   tamberlink_bench rename-on-go <program-dir> <list>  the same, but after start-up print
+//                                                  "ready" and wait for a line on stdin (or its
+//                                                  end) before the Rename, for
+//                                                  bench/kill_during_move.py
 //   tamberlink_bench save <program-dir> <paths>    fill the list table with the paths of a text
 //                                                  file (one per line, Attributes 32), print
 //                                                  "ready", wait for a line on stdin (or its
@@ -262,15 +266,23 @@ std::pair<int, int> renameCounts(const QString &panel)
     return {match.captured(1).toInt(), match.captured(2).toInt()};
 }
 
-int renameFiles(const QString &programDir, const QString &list)
+int renameFiles(const QString &programDir, const QString &list, bool onGo = false)
 {
     TForm1 form(environmentFor(programDir));
     showAndSettle(form);
+    if (onGo) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        char go[16];
+        if (!std::fgets(go, sizeof go, stdin) && std::ferror(stdin))
+            return 1;
+    }
     dialogs.openAnswer = list;
     QElapsedTimer timer;
     timer.start();
     form.RenameClick();
     print("rename_ns", timer.nsecsElapsed());
+    std::fflush(stdout);
     dialogs.openAnswer.clear();
     const QString panel = form.statusBar()->panelText(0);
     const auto [renamed, errors] = renameCounts(panel);
@@ -369,6 +381,8 @@ int main(int argc, char *argv[])
         return exportRows(args[2], args[3]);
     if (args.size() == 4 && args[1] == QLatin1String("rename"))
         return renameFiles(args[2], args[3]);
+    if (args.size() == 4 && args[1] == QLatin1String("rename-on-go"))
+        return renameFiles(args[2], args[3], true);
     if (args.size() == 4 && args[1] == QLatin1String("save"))
         return saveList(args[2], args[3]);
     if (args.size() == 3 && args[1] == QLatin1String("load"))
@@ -376,7 +390,8 @@ int main(int argc, char *argv[])
     std::fprintf(stderr,
                  "usage: tamberlink_bench intake <folder> | startup <program-dir> | click "
                  "<program-dir> <folder> | dragout <program-dir> | export <program-dir> <file> | "
-                 "rename <program-dir> <rename-list> | save <program-dir> <paths-file> | load "
+                 "rename <program-dir> <rename-list> | rename-on-go <program-dir> <rename-list> | "
+                 "save <program-dir> <paths-file> | load "
                  "<program-dir>\n");
     return 2;
 }

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 namespace FileMove {
 
 enum class Method {
@@ -17,13 +19,33 @@ enum class Method {
 };
 
 // Moves from to to; fails with EEXIST where to exists, as anything: a file, a folder (even an
-// empty one), a link (even a dangling one). A link is moved as a link. Across file systems
-// (EXDEV) a file or link is copied to a new entry at to, created exclusively, a file's mode, times
-// and (where the process may) owner kept and its data synced, and from is removed only after the
-// copy is complete; a copy that fails is removed again. A folder, and a device, FIFO or socket,
-// does not move across file systems (EXDEV).
-int moveWithoutReplacing(const QByteArray &from, const QByteArray &to,
-                         Method method = Method::Best);
+// empty one), a link (even a dangling one). A link is moved as a link. A folder, and a device,
+// FIFO or socket, does not move across file systems (EXDEV).
+//
+// Across file systems (EXDEV) a file is copied into to's folder under a temporary name of its
+// own (TemporaryPrefix and six random letters: ".tamberlink-move-Ab3xY9"), created exclusively,
+// owner-only and locked while it exists; its mode, times and (where the process may) owner are
+// kept and its data synced. Only the complete copy gets the name to, without replacing anything
+// (EEXIST removes the copy, to stays as it was), the folder is synced, and only then is from
+// removed. A kill at any moment leaves from whole with nothing or the complete copy at to, or
+// (after the removal) the copy alone; a temporary file may stay beside to, which the next move
+// from another file system into that folder removes (where no running move holds its lock). A link
+// is made again as a link; its text is written whole by symlink(), so it goes straight to to, and
+// from is removed once the folder is synced. Where from cannot be removed, the copy is, so the file
+// stays only where it was.
+//
+// copied, where given, is called in a move across file systems once the copy is complete under
+// its temporary name, with that path, before the copy is put in place; an error number it
+// returns fails the move. Tests use it to make something appear at to just then, or the copy
+// fail.
+using CopiedHook = std::function<int(const QByteArray &temporaryPath)>;
+int moveWithoutReplacing(const QByteArray &from, const QByteArray &to, Method method = Method::Best,
+                         const CopiedHook &copied = {});
+
+// The start of the names of the temporary files of moves across file systems.
+inline constexpr char TemporaryPrefix[] = ".tamberlink-move-";
+// Whether a name is one of those temporary files' names.
+bool isTemporaryName(const QByteArray &name);
 
 // Whether path names a folder (links followed).
 bool directoryExists(const QByteArray &path);

@@ -1,25 +1,21 @@
 #include "platform/SafeFile.h"
 
 #include "platform/Descriptors.h"
+#include "platform/TemporaryFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr char TemporaryInfix[] = ".tmp-";
-constexpr int RandomLength = 6;
-constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // The path the bytes end up at: a link's target, followed through further links; a link
 // whose target is missing gives the target's path, so the write creates it.
@@ -30,14 +26,6 @@ QByteArray resolvedTarget(const QString &path)
         return QFile::encodeName(path);
     const QString canonical = info.canonicalFilePath();
     return QFile::encodeName(canonical.isEmpty() ? info.symLinkTarget() : canonical);
-}
-
-QByteArray randomSuffix()
-{
-    QByteArray suffix(TemporaryInfix);
-    for (int i = 0; i < RandomLength; ++i)
-        suffix += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
-    return suffix;
 }
 
 QByteArray folderOf(const QByteArray &path)
@@ -66,12 +54,8 @@ SafeFile::~SafeFile()
 bool SafeFile::isTemporaryNameOf(const QByteArray &fileName, const QByteArray &candidate)
 {
     const QByteArray prefix = fileName + TemporaryInfix;
-    if (candidate.size() != prefix.size() + RandomLength || !candidate.startsWith(prefix))
-        return false;
-    for (const char c : candidate.sliced(prefix.size()))
-        if (!QByteArrayView(Letters).contains(c))
-            return false;
-    return true;
+    return candidate.startsWith(prefix)
+            && TemporaryFiles::areRandomLetters(QByteArrayView(candidate).sliced(prefix.size()));
 }
 
 bool SafeFile::open(OpenMode mode)
@@ -102,37 +86,18 @@ bool SafeFile::open(OpenMode mode)
 
 bool SafeFile::openTemporary()
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temporary = m_target + randomSuffix();
-        // 0666 with the umask applied, as for any new file.
-        m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd < 0) {
-            m_temporary.clear();
-            if (errno == EEXIST)
-                continue;
-            m_error = errno;
-            return false;
-        }
-        // Locked until it is renamed or removed: a file found unlocked was left by a writer
-        // that died. The lock is taken on a descriptor of its own, which stays open after the
-        // written one is closed (closing a descriptor drops the locks of its open file). If a
-        // cleaner took the file between the calls, the name is gone; take another.
-        m_lockFd = ::open(m_temporary.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat own;
-        if (m_lockFd >= 0 && ::flock(m_lockFd, LOCK_EX) == 0 && ::fstat(m_lockFd, &own) == 0
-            && own.st_nlink > 0)
-            break;
-        if (m_lockFd >= 0)
-            ::close(m_lockFd);
-        m_lockFd = -1;
-        ::close(m_fd);
-        m_fd = -1;
-        m_temporary.clear();
-    }
-    if (m_fd < 0) {
-        m_error = EEXIST;
+    // 0666 with the umask applied, as for any new file. Locked until it is renamed or removed:
+    // a file found unlocked was left by a writer that died.
+    const TemporaryFiles::Locked made = TemporaryFiles::createLocked(
+            AT_FDCWD,
+            [this] { return m_target + TemporaryInfix + TemporaryFiles::randomLetters(); }, 0666);
+    if (made.fd < 0) {
+        m_error = made.error;
         return false;
     }
+    m_fd = made.fd;
+    m_lockFd = made.lockFd;
+    m_temporary = made.name;
     struct stat existing;
     if (::stat(m_target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         // Where the owner cannot be kept the file gets the user's, as any new file would.
@@ -206,27 +171,14 @@ qint64 SafeFile::writeInPlace(const char *data, qint64 size)
 
 void SafeFile::removeLeftovers() const
 {
-    const QByteArray folder = folderOf(m_target);
-    const QByteArray name = nameOf(m_target);
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
+    const int folder = ::open(folderOf(m_target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
         return;
-    const uid_t user = ::geteuid();
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray candidate(entry->d_name);
-        if (!isTemporaryNameOf(name, candidate))
-            continue;
-        const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat status;
-        // Only a file of this user, and only while no writer holds it.
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == user
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
+    const QByteArray name = nameOf(m_target);
+    TemporaryFiles::removeUnlocked(folder, [&name](const QByteArray &candidate) {
+        return isTemporaryNameOf(name, candidate);
+    });
+    ::close(folder);
 }
 
 qint64 SafeFile::readData(char *, qint64)

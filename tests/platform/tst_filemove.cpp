@@ -1,5 +1,6 @@
 // Moves that never replace anything, with renameat2 and with the fallback used where a file
-// system lacks its flag, within one file system and across two (a tmpfs mounted for the test).
+// system lacks its flag, within one file system and across two (a tmpfs mounted for the test):
+// across, the copy's temporary file, what a failure leaves and the leftovers of killed moves.
 #include "platform/FileMove.h"
 
 #include "SmallFileSystem.h"
@@ -8,12 +9,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +67,28 @@ QString whatIsAt(const QString &path)
     return u"nothing"_s;
 }
 
+// Whether some process holds the lock of the file.
+bool isLocked(const QString &path)
+{
+    const int fd = ::open(bytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
+void addMethodRows(const char *name, const std::function<void(QTestData &)> &rest = {})
+{
+    for (const Method method : {Method::Best, Method::Emulated}) {
+        QTestData &row =
+                QTest::addRow("%s, %s", method == Method::Best ? "renameat2" : "emulated", name)
+                << method;
+        if (rest)
+            rest(row);
+    }
+}
+
 } // namespace
 
 class TestFileMove : public QObject
@@ -74,6 +101,14 @@ private Q_SLOTS:
     void acrossFileSystems_data();
     void acrossFileSystems();
     void copyThatFailsLeavesTheOriginal();
+    void acrossLeavesNoTemporary_data();
+    void acrossLeavesNoTemporary();
+    void targetThatAppearsWhileCopyingStays_data();
+    void targetThatAppearsWhileCopyingStays();
+    void failedCopyLeavesNoTemporary_data();
+    void failedCopyLeavesNoTemporary();
+    void temporaryIsLockedWhileItExists();
+    void leftoversOfKilledMovesRemoved();
     void originalThatCannotBeRemovedStaysTheOnlyOne_data();
     void originalThatCannotBeRemovedStaysTheOnlyOne();
     void folderCalls();
@@ -238,6 +273,215 @@ void TestFileMove::copyThatFailsLeavesTheOriginal()
     QCOMPARE(QDir(small.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
+void TestFileMove::acrossLeavesNoTemporary_data()
+{
+    QTest::addColumn<Method>("method");
+    QTest::addColumn<QString>("source"); // "file" or "link"
+    QTest::addColumn<int>("size");
+    // Several pieces of the copy's buffer, and a last piece that is not full.
+    addMethodRows("file of 3 MB", [](QTestData &row) { row << u"file"_s << 3 * 1024 * 1024 + 17; });
+    addMethodRows("empty file", [](QTestData &row) { row << u"file"_s << 0; });
+    addMethodRows("link", [](QTestData &row) { row << u"link"_s << 0; });
+}
+
+void TestFileMove::acrossLeavesNoTemporary()
+{
+    QFETCH(Method, method);
+    QFETCH(QString, source);
+    QFETCH(int, size);
+    SmallFileSystem other(8 * 1024 * 1024);
+    if (!other.isMounted())
+        QSKIP(qPrintable(other.why()));
+    QTemporaryDir dir;
+    const QString from = dir.filePath(u"from"_s);
+    QByteArray content(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        content[i] = char(i * 7 + i / 4096);
+    if (source == "file"_L1)
+        makeFile(from, content, 0600);
+    else
+        QCOMPARE(::symlink("../somewhere", bytes(from).constData()), 0);
+    const QString before = whatIsAt(from);
+
+    QCOMPARE(FileMove::moveWithoutReplacing(bytes(from), bytes(other.filePath(u"to"_s)), method),
+             0);
+
+    QCOMPARE(whatIsAt(other.filePath(u"to"_s)), before);
+    QCOMPARE(entriesOf(other.path()), QStringList {u"to"_s});
+    QCOMPARE(entriesOf(dir.path()), QStringList());
+}
+
+void TestFileMove::targetThatAppearsWhileCopyingStays_data()
+{
+    QTest::addColumn<Method>("method");
+    QTest::addColumn<QString>("appears"); // what another program puts at the new path
+    for (const char *appears : {"file", "empty folder", "dangling link"})
+        addMethodRows(appears, [appears](QTestData &row) { row << QString::fromLatin1(appears); });
+}
+
+void TestFileMove::targetThatAppearsWhileCopyingStays()
+{
+    QFETCH(Method, method);
+    QFETCH(QString, appears);
+    SmallFileSystem other(1024 * 1024);
+    if (!other.isMounted())
+        QSKIP(qPrintable(other.why()));
+    QTemporaryDir dir;
+    const QString from = dir.filePath(u"from"_s);
+    makeFile(from, "moved");
+    const QString to = other.filePath(u"to"_s);
+    QString appeared;
+    const auto putSomethingThere = [&](const QByteArray &temporary) {
+        // The copy is complete under its own name when the other program comes.
+        if (contentOf(QFile::decodeName(temporary)) != "moved")
+            return EBADMSG;
+        if (appears == "file"_L1)
+            makeFile(to, "another program's");
+        else if (appears == "empty folder"_L1)
+            QDir().mkdir(to);
+        else
+            QFile::link(u"nowhere"_s, to);
+        appeared = whatIsAt(to);
+        return 0;
+    };
+
+    QCOMPARE(FileMove::moveWithoutReplacing(bytes(from), bytes(to), method, putSomethingThere),
+             EEXIST);
+
+    QVERIFY(appeared != u"nothing"_s);
+    QCOMPARE(whatIsAt(to), appeared);
+    QCOMPARE(whatIsAt(from), u"file:moved"_s);
+    QCOMPARE(entriesOf(other.path()), QStringList {u"to"_s});
+}
+
+void TestFileMove::failedCopyLeavesNoTemporary_data()
+{
+    QTest::addColumn<Method>("method");
+    QTest::addColumn<qint64>("room"); // the size of the other file system
+    QTest::addColumn<int>("failure"); // what the hook says once the copy is complete; 0: none
+    QTest::addColumn<int>("error");
+    addMethodRows("full device", [](QTestData &row) { row << qint64(64 * 1024) << 0 << ENOSPC; });
+    addMethodRows("failure after the data",
+                  [](QTestData &row) { row << qint64(1024 * 1024) << EIO << EIO; });
+}
+
+void TestFileMove::failedCopyLeavesNoTemporary()
+{
+    QFETCH(Method, method);
+    QFETCH(qint64, room);
+    QFETCH(int, failure);
+    QFETCH(int, error);
+    SmallFileSystem other(room);
+    if (!other.isMounted())
+        QSKIP(qPrintable(other.why()));
+    QTemporaryDir dir;
+    const QString from = dir.filePath(u"large"_s);
+    const QByteArray content(256 * 1024, 'x');
+    makeFile(from, content);
+    int hookCalls = 0;
+    const auto fail = [&](const QByteArray &) {
+        ++hookCalls;
+        return failure;
+    };
+
+    QCOMPARE(FileMove::moveWithoutReplacing(bytes(from), bytes(other.filePath(u"large"_s)), method,
+                                            fail),
+             error);
+
+    QCOMPARE(hookCalls, failure ? 1 : 0);
+    QCOMPARE(contentOf(from), content);
+    QCOMPARE(entriesOf(other.path()), QStringList());
+}
+
+void TestFileMove::temporaryIsLockedWhileItExists()
+{
+    SmallFileSystem other(1024 * 1024);
+    if (!other.isMounted())
+        QSKIP(qPrintable(other.why()));
+    QTemporaryDir dir;
+    makeFile(dir.filePath(u"first"_s), "first", 0640);
+    makeFile(dir.filePath(u"second"_s), "second");
+    QStringList whileCopying;
+    bool locked = false;
+    mode_t mode = 0;
+    int secondMove = -1;
+    const auto look = [&](const QByteArray &temporary) {
+        whileCopying = entriesOf(other.path());
+        locked = isLocked(QFile::decodeName(temporary));
+        struct stat status;
+        if (::stat(temporary.constData(), &status) == 0)
+            mode = status.st_mode & 07777;
+        // A second move into the folder meanwhile, as by another running copy of the program,
+        // cleans up: this copy is not a leftover.
+        secondMove = FileMove::moveWithoutReplacing(bytes(dir.filePath(u"second"_s)),
+                                                    bytes(other.filePath(u"second"_s)));
+        return 0;
+    };
+
+    QCOMPARE(FileMove::moveWithoutReplacing(bytes(dir.filePath(u"first"_s)),
+                                            bytes(other.filePath(u"first"_s)), Method::Best, look),
+             0);
+
+    QCOMPARE(whileCopying.size(), 1);
+    QVERIFY2(FileMove::isTemporaryName(bytes(whileCopying.constFirst())),
+             qPrintable(whileCopying.constFirst()));
+    QVERIFY(locked);
+    QCOMPARE(mode, mode_t(0640));
+    QCOMPARE(secondMove, 0);
+    QCOMPARE(entriesOf(other.path()), (QStringList {u"first"_s, u"second"_s}));
+    QCOMPARE(contentOf(other.filePath(u"first"_s)), QByteArray("first"));
+    QCOMPARE(contentOf(other.filePath(u"second"_s)), QByteArray("second"));
+}
+
+void TestFileMove::leftoversOfKilledMovesRemoved()
+{
+    SmallFileSystem other(1024 * 1024);
+    if (!other.isMounted())
+        QSKIP(qPrintable(other.why()));
+    QTemporaryDir dir;
+    const auto at = [&other](const char *name) {
+        return other.filePath(QString::fromLatin1(name));
+    };
+    // A move that was killed, one that is still copying (it holds its lock), files of the user's
+    // own with similar names, a folder and a link named like a temporary file.
+    makeFile(at(".tamberlink-move-Dead01"), "half");
+    makeFile(at(".tamberlink-move-Busy01"), "copying");
+    makeFile(at(".tamberlink-move-short"), "the user's");
+    makeFile(at(".tamberlink-move-Long012"), "the user's");
+    makeFile(at("tamberlink-move-Abc123"), "the user's");
+    makeFile(at("photo.jpg.tmp-Abc123"), "the user's");
+    QVERIFY(QDir().mkdir(at(".tamberlink-move-Folder")));
+    makeFile(at("linked"), "the user's");
+    QVERIFY(QFile::link(u"linked"_s, at(".tamberlink-move-Link01")));
+    // Root's copies take the owner of the file they copy: root removes its leftovers whoever
+    // owns them.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        makeFile(at(".tamberlink-move-Other1"), "half, of a file of nobody's");
+        QCOMPARE(::chown(bytes(at(".tamberlink-move-Other1")).constData(), 65534, 65534), 0);
+    }
+    const int busy = ::open(bytes(at(".tamberlink-move-Busy01")).constData(), O_RDONLY);
+    QVERIFY(busy >= 0);
+    const auto closeBusy = qScopeGuard([busy] { ::close(busy); });
+    QCOMPARE(::flock(busy, LOCK_EX), 0);
+    makeFile(dir.filePath(u"file"_s), "moved");
+
+    QCOMPARE(FileMove::moveWithoutReplacing(bytes(dir.filePath(u"file"_s)), bytes(at("file"))), 0);
+
+    QStringList expected {u".tamberlink-move-Busy01"_s,
+                          u".tamberlink-move-Folder"_s,
+                          u".tamberlink-move-Link01"_s,
+                          u".tamberlink-move-Long012"_s,
+                          u".tamberlink-move-short"_s,
+                          u"file"_s,
+                          u"linked"_s,
+                          u"photo.jpg.tmp-Abc123"_s,
+                          u"tamberlink-move-Abc123"_s};
+    expected.sort();
+    QCOMPARE(entriesOf(other.path()), expected);
+    QCOMPARE(contentOf(at("file")), QByteArray("moved"));
+}
+
 void TestFileMove::originalThatCannotBeRemovedStaysTheOnlyOne_data()
 {
     QTest::addColumn<Method>("method");
@@ -279,6 +523,7 @@ void TestFileMove::originalThatCannotBeRemovedStaysTheOnlyOne()
     QCOMPARE(error, EACCES);
     QCOMPARE(contentOf(locked + u"/file"_s), QByteArray("content"));
     QVERIFY(!QFileInfo::exists(open + u"/file"_s));
+    QCOMPARE(entriesOf(open), QStringList());
     QCOMPARE(::chmod(bytes(locked).constData(), 0755), 0);
 }
 
