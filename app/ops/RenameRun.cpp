@@ -55,7 +55,8 @@ QString RenameRun::moveLine(const QByteArray &oldPath, const QByteArray &newPath
     }
     if (m_beforeMove)
         m_beforeMove(newPath);
-    const int error = FileMove::moveWithoutReplacing(oldPath, newPath);
+    const int error =
+            FileMove::moveWithoutReplacing(oldPath, newPath, FileMove::Method::Best, {}, &m_swept);
     return error == 0 ? QString() : SystemText::forError(error);
 }
 

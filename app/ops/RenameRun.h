@@ -1,6 +1,8 @@
 // One run of Rename: line i of the rename list moves row i's file to the path the line names.
 #pragma once
 
+#include "platform/FileMove.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -69,4 +71,6 @@ private:
     QList<Failure> m_failures;
     QStringList m_failureTexts; // the texts of m_failures, made once each
     std::function<void(const QByteArray &)> m_beforeMove;
+    // Leftovers of killed moves are swept from a folder once per run, not once per file.
+    FileMove::SweptFolders m_swept;
 };

@@ -154,7 +154,7 @@ QByteArray newTemporaryName()
 // A regular file to another file system: copied to a temporary file in the folder, which gets
 // the name once complete; the original removed after the folder is synced.
 int moveFileAcross(const QByteArray &from, const TargetFolder &folder, const QByteArray &name,
-                   Method method, const CopiedHook &copied)
+                   Method method, const CopiedHook &copied, SweptFolders *swept)
 {
     // Not blocking: should from have become a FIFO since it was looked at.
     const int source = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -169,7 +169,7 @@ int moveFileAcross(const QByteArray &from, const TargetFolder &folder, const QBy
 
     // Leftovers of moves that were killed. Root's copies take the owner of the file copied, so
     // root removes them whoever owns them.
-    if (folder.readable())
+    if (folder.readable() && (!swept || swept->firstVisit(folder.fd())))
         TemporaryFiles::removeUnlocked(folder.fd(), isTemporaryName, ::geteuid() == 0);
     // Owner-only until the copy is complete.
     TemporaryFiles::Locked made = TemporaryFiles::createLocked(folder.fd(), newTemporaryName, 0600);
@@ -238,7 +238,7 @@ int moveLinkAcross(const QByteArray &from, const TargetFolder &folder, const QBy
 
 // The move to another file system: a copy, then the original removed.
 int moveAcross(const QByteArray &from, const QByteArray &to, Method method,
-               const CopiedHook &copied)
+               const CopiedHook &copied, SweptFolders *swept)
 {
     struct stat status;
     if (::lstat(from.constData(), &status) != 0)
@@ -263,7 +263,7 @@ int moveAcross(const QByteArray &from, const QByteArray &to, Method method,
         return errno;
     if (S_ISLNK(status.st_mode))
         return moveLinkAcross(from, folder, name, status);
-    return moveFileAcross(from, folder, name, method, copied);
+    return moveFileAcross(from, folder, name, method, copied, swept);
 }
 
 // Where the file system does not support hard links: an empty file made exclusively at to
@@ -282,7 +282,8 @@ int moveOntoPlaceholderFile(const QByteArray &from, const QByteArray &to)
     return 0;
 }
 
-int moveEmulated(const QByteArray &from, const QByteArray &to, const CopiedHook &copied)
+int moveEmulated(const QByteArray &from, const QByteArray &to, const CopiedHook &copied,
+                 SweptFolders *swept)
 {
     struct stat status;
     if (::lstat(from.constData(), &status) != 0)
@@ -301,7 +302,7 @@ int moveEmulated(const QByteArray &from, const QByteArray &to, const CopiedHook 
     if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 0) != 0) {
         const int error = errno;
         if (error == EXDEV)
-            return moveAcross(from, to, Method::Emulated, copied);
+            return moveAcross(from, to, Method::Emulated, copied, swept);
         if (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK)
             return moveOntoPlaceholderFile(from, to);
         return error;
@@ -317,7 +318,7 @@ int moveEmulated(const QByteArray &from, const QByteArray &to, const CopiedHook 
 } // namespace
 
 int moveWithoutReplacing(const QByteArray &from, const QByteArray &to, Method method,
-                         const CopiedHook &copied)
+                         const CopiedHook &copied, SweptFolders *swept)
 {
     // A path with a NUL in it would reach a different file.
     if (from.contains('\0') || to.contains('\0'))
@@ -328,11 +329,23 @@ int moveWithoutReplacing(const QByteArray &from, const QByteArray &to, Method me
             return 0;
         const int error = errno;
         if (error == EXDEV)
-            return moveAcross(from, to, Method::Best, copied);
+            return moveAcross(from, to, Method::Best, copied, swept);
         if (!flagUnsupported(error))
             return error;
     }
-    return moveEmulated(from, to, copied);
+    return moveEmulated(from, to, copied, swept);
+}
+
+bool SweptFolders::firstVisit(int folderFd)
+{
+    struct stat status;
+    if (::fstat(folderFd, &status) != 0)
+        return true;
+    const QPair<quint64, quint64> folder(quint64(status.st_dev), quint64(status.st_ino));
+    if (m_folders.contains(folder))
+        return false;
+    m_folders.insert(folder);
+    return true;
 }
 
 bool isTemporaryName(const QByteArray &name)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPair>
+#include <QSet>
 
 #include <functional>
 
@@ -34,13 +36,26 @@ enum class Method {
 // from is removed once the folder is synced. Where from cannot be removed, the copy is, so the file
 // stays only where it was.
 //
+// swept, where given, holds the folders that an earlier move of the same run has swept of those
+// leftovers already: each folder is swept once per run, so that a run of many moves into one
+// folder does not list it again for every file.
+//
 // copied, where given, is called in a move across file systems once the copy is complete under
 // its temporary name, with that path, before the copy is put in place; an error number it
 // returns fails the move. Tests use it to make something appear at to just then, or the copy
 // fail.
 using CopiedHook = std::function<int(const QByteArray &temporaryPath)>;
+class SweptFolders
+{
+public:
+    // True the first time it is asked about the open folder (by its device and inode).
+    bool firstVisit(int folderFd);
+
+private:
+    QSet<QPair<quint64, quint64>> m_folders;
+};
 int moveWithoutReplacing(const QByteArray &from, const QByteArray &to, Method method = Method::Best,
-                         const CopiedHook &copied = {});
+                         const CopiedHook &copied = {}, SweptFolders *swept = nullptr);
 
 // The start of the names of the temporary files of moves across file systems.
 inline constexpr char TemporaryPrefix[] = ".tamberlink-move-";

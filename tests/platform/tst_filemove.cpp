@@ -109,6 +109,7 @@ private Q_SLOTS:
     void failedCopyLeavesNoTemporary();
     void temporaryIsLockedWhileItExists();
     void leftoversOfKilledMovesRemoved();
+    void leftoversSweptOncePerRun();
     void originalThatCannotBeRemovedStaysTheOnlyOne_data();
     void originalThatCannotBeRemovedStaysTheOnlyOne();
     void folderCalls();
@@ -480,6 +481,50 @@ void TestFileMove::leftoversOfKilledMovesRemoved()
     expected.sort();
     QCOMPARE(entriesOf(other.path()), expected);
     QCOMPARE(contentOf(at("file")), QByteArray("moved"));
+}
+
+// A run of moves (one Rename) sweeps a folder of leftovers at its first move into it only, so
+// that moving many files into one folder does not list it for every file; the next run sweeps
+// it again.
+void TestFileMove::leftoversSweptOncePerRun()
+{
+    SmallFileSystem other(1024 * 1024);
+    if (!other.isMounted())
+        QSKIP(qPrintable(other.why()));
+    QTemporaryDir dir;
+    const auto at = [&other](const char *name) {
+        return bytes(other.filePath(QString::fromLatin1(name)));
+    };
+    const auto from = [&dir](const char *name) {
+        makeFile(dir.filePath(QString::fromLatin1(name)), name);
+        return bytes(dir.filePath(QString::fromLatin1(name)));
+    };
+    const auto leftover = [&other](const char *name) {
+        makeFile(other.filePath(QString::fromLatin1(name)), "half");
+    };
+    const auto leftoversThere = [&other] {
+        QStringList names = entriesOf(other.path());
+        names.removeIf(
+                [](const QString &name) { return !name.startsWith(u".tamberlink-move-"_s); });
+        return names;
+    };
+
+    FileMove::SweptFolders run;
+    leftover(".tamberlink-move-Dead01");
+    QCOMPARE(FileMove::moveWithoutReplacing(from("a"), at("a"), FileMove::Method::Best, {}, &run),
+             0);
+    QCOMPARE(leftoversThere(), QStringList {});
+    leftover(".tamberlink-move-Dead02");
+    QCOMPARE(FileMove::moveWithoutReplacing(from("b"), at("b"), FileMove::Method::Best, {}, &run),
+             0);
+    QCOMPARE(leftoversThere(), QStringList {u".tamberlink-move-Dead02"_s});
+
+    FileMove::SweptFolders nextRun;
+    QCOMPARE(FileMove::moveWithoutReplacing(from("c"), at("c"), FileMove::Method::Best, {},
+                                            &nextRun),
+             0);
+    QCOMPARE(leftoversThere(), QStringList {});
+    QCOMPARE(entriesOf(other.path()), (QStringList {u"a"_s, u"b"_s, u"c"_s}));
 }
 
 void TestFileMove::originalThatCannotBeRemovedStaysTheOnlyOne_data()
