@@ -28,12 +28,13 @@ import os
 import random
 import re
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+
+import killing
 
 SKIPPED = 77
 TEMPORARY = re.compile(rb"^\.tamberlink-move-[A-Za-z0-9]{6}$")
@@ -47,16 +48,7 @@ class Driver:
         self.env = {**os.environ, "QT_QPA_PLATFORM": os.environ.get("QT_QPA_PLATFORM", "offscreen")}
 
     def _start(self, args):
-        proc = subprocess.Popen([self.binary] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, env=self.env)
-        while True:
-            line = proc.stdout.readline()
-            if not line:
-                proc.wait()
-                raise RuntimeError("driver ended before it was ready: %s"
-                                   % proc.stderr.read().decode(errors="replace")[-300:])
-            if line.strip() == b"ready":
-                return proc
+        return killing.start_ready([self.binary] + args, self.env)
 
     def save(self, program, paths_file):
         """The program's list file of the paths, written by the program's save."""
@@ -72,11 +64,7 @@ class Driver:
         """A complete rename: its length from the word to go to the driver's report (s), and the
         counts it reports."""
         proc = self.start_rename(program, rename_list)
-        start = time.monotonic()
-        proc.stdin.write(b"go\n")
-        proc.stdin.flush()
-        line = proc.stdout.readline()
-        took = time.monotonic() - start
+        line, took = killing.go_and_time(proc)
         out, err = proc.communicate()
         counts = dict(re.findall(r"^(\w+) (\d+)$", out.decode(), re.M))
         if not line.startswith(b"rename_ns ") or "renamed" not in counts:
@@ -273,15 +261,7 @@ def main():
                 delay = rnd.uniform(0, length)
             set_up()
             proc = driver.start_rename(program, rename_list)
-            start = time.monotonic()
-            if delay >= 0:
-                proc.stdin.write(b"go\n")
-                proc.stdin.flush()
-                time.sleep(max(0.0, start + delay - time.monotonic()))
-            else:
-                time.sleep(-delay)
-            os.kill(proc.pid, signal.SIGKILL)
-            out, _ = proc.communicate()
+            out = killing.kill_after(proc, delay)
             completed = b"rename_ns " in out
             counts["before" if delay < 0 else "after" if completed else "during"] += 1
             label = "kill %d at %.3f s of %.3f s" % (kill, delay, length)
@@ -323,10 +303,7 @@ def main():
         print("rename length                  median %.3f s, %.3f to %.3f s (%d complete renames)"
               % (statistics.median(lengths), min(lengths), max(lengths), len(lengths)))
         print("time                           %.0f s" % (time.monotonic() - started))
-        for failure in failures[:10]:
-            print("FAILURE " + failure)
-        if len(failures) > 10:
-            print("and %d more failures" % (len(failures) - 10))
+        killing.print_failures(failures)
         if failures:
             keep = True
         if keep:

@@ -27,12 +27,13 @@ import os
 import random
 import re
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+
+import killing
 
 LIST_FILE = "Tamberlink.dat"
 RECHECK = 10  # a complete save after every so many kills
@@ -106,25 +107,13 @@ class Driver:
 
     def start_save(self, program, paths_file):
         """A save driver with the table filled, waiting for the word to save."""
-        proc = subprocess.Popen(self.saver + [self.binary, "save", program, paths_file], stdin=subprocess.PIPE,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
-        while True:
-            line = proc.stdout.readline()
-            if not line:
-                proc.wait()
-                raise RuntimeError("save driver ended before it was ready: %s"
-                                   % proc.stderr.read().decode(errors="replace")[-300:])
-            if line.strip() == b"ready":
-                return proc
+        return killing.start_ready(self.saver + [self.binary, "save", program, paths_file], self.env,
+                                   "save driver")
 
     def save(self, program, paths_file):
         """A complete save; its length from the word to save to the driver's report, in s."""
         proc = self.start_save(program, paths_file)
-        start = time.monotonic()
-        proc.stdin.write(b"go\n")
-        proc.stdin.flush()
-        line = proc.stdout.readline()
-        took = time.monotonic() - start
+        line, took = killing.go_and_time(proc)
         _, err = proc.communicate()
         if proc.returncode != 0 or not line.startswith(b"save_ns "):
             raise RuntimeError("save failed (exit %d): %s" % (proc.returncode, err.decode(errors="replace")))
@@ -317,15 +306,7 @@ def main():
             else:
                 delay = rnd.uniform(0, length)
             proc = driver.start_save(program, lists["B"]["file"])
-            start = time.monotonic()
-            if delay >= 0:
-                proc.stdin.write(b"go\n")
-                proc.stdin.flush()
-                time.sleep(max(0.0, start + delay - time.monotonic()))
-            else:
-                time.sleep(-delay)
-            os.kill(proc.pid, signal.SIGKILL)
-            out, _ = proc.communicate()
+            out = killing.kill_after(proc, delay)
             completed = b"save_ns " in out
             during = delay >= 0 and not completed
             counts["before" if delay < 0 else "during" if during else "after"] += 1
@@ -357,10 +338,7 @@ def main():
         print("save length                   median %.3f s, %.3f to %.3f s (%d complete saves)"
               % (statistics.median(lengths), min(lengths), max(lengths), len(lengths)))
         print("time                          %.0f s" % (time.monotonic() - started))
-        for failure in failures[:10]:
-            print("FAILURE " + failure)
-        if len(failures) > 10:
-            print("and %d more failures" % (len(failures) - 10))
+        killing.print_failures(failures)
         if keep:
             print("work folder kept: %s" % work)
         if failures:

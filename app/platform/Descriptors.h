@@ -24,6 +24,19 @@ inline int writeAll(int fd, const char *data, std::size_t size)
     return 0;
 }
 
+// Reads what is there, up to size bytes, again after interruptions: the byte count (0 at the
+// end), or the negated error number of the failure.
+inline ssize_t readSome(int fd, char *data, std::size_t size)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, data, size);
+        if (got >= 0)
+            return got;
+        if (errno != EINTR)
+            return -errno;
+    }
+}
+
 // Gives the open file the owner and group of status where the process may (only root may give
 // a file away, and a group only to one of the user's own), then its mode: after the owner,
 // since a change of owner clears the set-user-ID bits. 0, or the error number of the mode.

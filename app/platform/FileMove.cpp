@@ -96,11 +96,9 @@ int copyInto(int source, const struct stat &status, int copy)
 {
     std::vector<char> buffer(1024 * 1024);
     for (;;) {
-        const ssize_t got = ::read(source, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = Descriptors::readSome(source, buffer.data(), buffer.size());
         if (got < 0)
-            return errno;
+            return int(-got);
         if (got == 0)
             break;
         if (const int error = Descriptors::writeAll(copy, buffer.data(), std::size_t(got)))

@@ -1,5 +1,6 @@
 #include "platform/RegularFile.h"
 
+#include "platform/Descriptors.h"
 #include "platform/SystemText.h"
 
 #include <cerrno>
@@ -24,11 +25,10 @@ int readToEnd(int fd, qsizetype sizeGuess, QByteArray *content)
     for (;;) {
         if (used == data.size())
             data.resize(data.size() * 2);
-        const ssize_t got = ::read(fd, data.data() + used, size_t(data.size() - used));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got =
+                Descriptors::readSome(fd, data.data() + used, size_t(data.size() - used));
         if (got < 0)
-            return errno;
+            return int(-got);
         if (got == 0)
             break;
         used += got;

@@ -1,6 +1,7 @@
 // The settings file's rules: reading with defaults, the integer forms, writes that change one
 // line and keep every other byte, the memory they take on a large file, and the files that
 // cannot be written.
+#include "ResidentGrowth.h"
 #include "TestFiles.h"
 #include "Unprivileged.h"
 #include "ops/TIniFile.h"
@@ -13,20 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAMBERLINK_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TAMBERLINK_ASAN 1
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -57,49 +45,6 @@ private:
     QFileDevice::Permissions m_before;
     bool m_closed = false;
 };
-
-#ifndef TAMBERLINK_ASAN
-qint64 residentBytesNow()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : -1;
-}
-
-// How far the resident memory rises above where it stood while the call runs: the call runs in a
-// child process, whose highest resident size the system keeps. -1 where that fails.
-qint64 residentGrowthOf(const std::function<void()> &call)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        const qint64 before = residentBytesNow();
-        call();
-        rusage usage {};
-        qint64 growth = -1;
-        if (before >= 0 && ::getrusage(RUSAGE_SELF, &usage) == 0)
-            growth = qint64(usage.ru_maxrss) * 1024 - before; // kilobytes on Linux
-        const bool sent = ::write(channel[1], &growth, sizeof growth) == sizeof growth;
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(channel[1]);
-    qint64 growth = -1;
-    if (child < 0 || ::read(channel[0], &growth, sizeof growth) != sizeof growth)
-        growth = -1;
-    ::close(channel[0]);
-    int status = 0;
-    if (child > 0
-        && (::waitpid(child, &status, 0) != child || !WIFEXITED(status)
-            || WEXITSTATUS(status) != 0))
-        growth = -1;
-    return growth;
-}
-#endif
 
 } // namespace
 
@@ -335,9 +280,8 @@ void TestTIniFile::memoryFollowsTheContentNotItsLines_data()
 // content, the result and a line at a time, not a record or a copy of every line.
 void TestTIniFile::memoryFollowsTheContentNotItsLines()
 {
-#ifdef TAMBERLINK_ASAN
-    QSKIP("AddressSanitizer keeps freed memory aside; the fuzz harness watches the heap there");
-#else
+    if (!ResidentGrowth::Measurable)
+        QSKIP("AddressSanitizer keeps freed memory aside; the fuzz harness watches the heap there");
     QFETCH(QByteArray, start);
     QFETCH(QByteArray, line);
     QFETCH(bool, write);
@@ -347,13 +291,16 @@ void TestTIniFile::memoryFollowsTheContentNotItsLines()
     const QByteArray content = start + line.repeated((size - start.size()) / line.size());
 
     qsizetype resultSize = -1;
-    const qint64 growth = residentGrowthOf([&] {
-        resultSize = write ? TIniFile::withValue(content, section, key, u"12"_s).size()
-                           : TIniFile::valueIn(content, section, key, u"dflt"_s).size();
-        // Seen by the parent only through the pipe; here it keeps the call from being dropped.
-        if (resultSize < 0)
-            ::_exit(2);
-    });
+    const qint64 growth = ResidentGrowth::of(
+            [&] {
+                resultSize = write ? TIniFile::withValue(content, section, key, u"12"_s).size()
+                                   : TIniFile::valueIn(content, section, key, u"dflt"_s).size();
+                // Seen by the parent only through the pipe; here it keeps the call from being
+                // dropped.
+                if (resultSize < 0)
+                    ::_exit(2);
+            },
+            qint64(1) << 30);
     QVERIFY2(growth >= 0, "no measure from the child process");
     // The result (a copy of the content for a write, a value of at most MaxTextLength characters
     // for a read, or the long value decoded on its way) and a margin for the pages of code and
@@ -363,7 +310,6 @@ void TestTIniFile::memoryFollowsTheContentNotItsLines()
             growth <= allowed,
             qPrintable(
                     u"%1 MB for a content of %2 MB"_s.arg(growth >> 20).arg(content.size() >> 20)));
-#endif
 }
 
 void TestTIniFile::readOnlyFileRefusesAndStaysAsItWas()

@@ -2,6 +2,7 @@
 // errors that stop it, and the grid's selection around it. The drag loop itself is replaced by
 // a recorder (offscreen there is none); tests/realx drags to a real file manager.
 #include "FormFixture.h"
+#include "RecordingForm.h"
 #include "collect/DropHandle.h"
 #include "grid/ColumnFilterHeader.h"
 #include "grid/GridDataController.h"
@@ -26,21 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The window with its drag loop replaced: every drag's URLs are recorded.
-class RecordingForm : public TForm1
-{
-public:
-    using TForm1::TForm1;
-    QList<QList<QUrl>> drags;
-
-protected:
-    Qt::DropAction execDrag(std::unique_ptr<QMimeData> data) override
-    {
-        drags.append(data->urls());
-        return Qt::CopyAction;
-    }
-};
 
 QStringList pathsOf(const QList<QUrl> &urls)
 {

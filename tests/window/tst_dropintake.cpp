@@ -1,5 +1,6 @@
 // Drop intake on the real window: drops become entries (with folder content on request), the
 // list file is written once per drop, and drops, clicks and Clear nest inside a running drop.
+#include "DropEvents.h"
 #include "FormFixture.h"
 #include "collect/DropHandle.h"
 #include "collect/FolderTree.h"
@@ -63,24 +64,6 @@ void expectedWalk(const QString &path, QStringList &out)
     }
     for (const QString &child : children)
         expectedWalk(child, out);
-}
-
-// What a drop from a file manager does to the window: the events, then the queued intake.
-void sendDrop(TForm1 *form, const QStringList &paths)
-{
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString &path : paths)
-        urls.append(QUrl::fromLocalFile(path));
-    data.setUrls(urls);
-    const QPointF at(form->width() / 2.0, form->height() / 2.0);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form, &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form, &drop);
-    QVERIFY(drop.isAccepted());
-    QCOMPARE(drop.dropAction(), Qt::CopyAction);
 }
 
 void runQueued()

@@ -2,7 +2,9 @@
 // a restart, the tree, the drag-out, Export and Rename, each of which acts on that file and
 // nothing else (least of all the folder that holds it); a path beyond the system's limit is
 // refused at the drop.
+#include "DropEvents.h"
 #include "FormFixture.h"
+#include "RecordingForm.h"
 #include "TestFiles.h"
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
@@ -26,21 +28,6 @@ using namespace Qt::StringLiterals;
 using namespace TestFiles;
 
 namespace {
-
-// The window with its drag loop replaced: every drag's URLs are recorded.
-class RecordingForm : public TForm1
-{
-public:
-    using TForm1::TForm1;
-    QList<QList<QUrl>> drags;
-
-protected:
-    Qt::DropAction execDrag(std::unique_ptr<QMimeData> data) override
-    {
-        drags.append(data->urls());
-        return Qt::CopyAction;
-    }
-};
 
 // A folder path of exactly the given number of bytes below root, made of names of at most 200
 // bytes (the system takes 255), each ending in a two-byte character.
@@ -70,21 +57,10 @@ QStringList rowPaths(TForm1 *form)
     return paths;
 }
 
-// What a drop from a file manager does to the window: the events, then the queued intake.
-void sendDrop(TForm1 *form, const QStringList &paths)
+// A drop from a file manager, and its queued intake.
+void dropAndTakeIn(TForm1 *form, const QStringList &paths)
 {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString &path : paths)
-        urls.append(QUrl::fromLocalFile(path));
-    data.setUrls(urls);
-    const QPointF at(form->width() / 2.0, form->height() / 2.0);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form, &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form, &drop);
-    QVERIFY(drop.isAccepted());
+    sendDrop(form, paths);
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 }
@@ -176,7 +152,7 @@ void TestLongPaths::droppedFileIsTheOneActedOn()
     FormFixture f(false);
     auto *form = f.createAs<RecordingForm>();
     form->setPumpInterval(0);
-    sendDrop(form, {path});
+    dropAndTakeIn(form, {path});
     QVERIFY2(f.dialogs.errors().isEmpty(), qPrintable(f.dialogs.errors().join(u'\n')));
     QCOMPARE(rowPaths(form), QStringList {path});
 
@@ -241,11 +217,11 @@ void TestLongPaths::pathBeyondTheSystemsLimitIsRefusedAtTheDrop()
     FormFixture f(false);
     auto *form = f.createAs<RecordingForm>();
     form->setPumpInterval(0);
-    sendDrop(form, {first});
+    dropAndTakeIn(form, {first});
     QSignalSpy saved(form, &TForm1::listFileSaved);
     const QByteArray listBefore = contentOf(f.filePath(u"Tamberlink.dat"_s));
 
-    sendDrop(form, {tooLong});
+    dropAndTakeIn(form, {tooLong});
     QCOMPARE(f.dialogs.errors(),
              QStringList {u"Cannot add \""_s + tooLong + u"\". File name too long."_s});
     QCOMPARE(rowPaths(form), QStringList {first});
