@@ -10,6 +10,9 @@
 #include <QScreen>
 #include <QTest>
 
+#include <functional>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 using namespace TestFiles;
@@ -23,7 +26,26 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
+// The client rectangle a row expects, from the primary screen's work area and the window's frame
+// margins.
+using ExpectedRect = std::function<QRect(const QRect &area, const QMargins &frame)>;
+
+QMargins frameMargins(const QWidget *window)
+{
+    const QRect client = window->geometry();
+    const QRect frame = window->frameGeometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                    frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
+qint32 savedKey(const QString &ini, const QString &key)
+{
+    return TIniFile(ini).ReadInteger(u"WinPos"_s, key, std::numeric_limits<qint32>::min());
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ExpectedRect)
 
 class TestPlacement : public QObject
 {
@@ -33,6 +55,10 @@ private Q_SLOTS:
     void firstStartShowsTheLaidOutWindowAndSavesIt();
     void restore_data();
     void restore();
+    void storedRectangleIsBroughtWithinReach_data();
+    void storedRectangleIsBroughtWithinReach();
+    void placedOnSeveralScreens_data();
+    void placedOnSeveralScreens();
     void maximizedComesBackAndKeepsItsNormalRectangle();
     void minimizedComesBackMinimized();
     void savingKeepsTheExportKeys();
@@ -86,6 +112,147 @@ void TestPlacement::restore()
     QCOMPARE(actual.width(), expected.width() < 0 ? TForm1::ClientWidth : expected.width());
     QCOMPARE(actual.height(), expected.height());
     QVERIFY(!form->isMaximized() && !form->isMinimized());
+}
+
+void TestPlacement::storedRectangleIsBroughtWithinReach_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<ExpectedRect>("expected");
+    const auto winPos = [](const QByteArray &keys) {
+        return "[WinPos]\r\n" + keys + "State=0\r\n";
+    };
+    const QSize minimum = TPJWdwState::MinimumSize;
+
+    QTest::newRow("huge") << winPos("Left=30\r\nTop=40\r\nWidth=100000\r\nHeight=100000\r\n")
+                          << ExpectedRect([](const QRect &area, const QMargins &) {
+                                 return QRect(30, 40, area.width(), area.height());
+                             });
+    QTest::newRow("zero size") << winPos("Left=30\r\nTop=40\r\nWidth=0\r\nHeight=0\r\n")
+                               << ExpectedRect([minimum](const QRect &, const QMargins &) {
+                                      return QRect(QPoint(30, 40), minimum);
+                                  });
+    QTest::newRow("negative size") << winPos("Left=30\r\nTop=40\r\nWidth=-500\r\nHeight=-1\r\n")
+                                   << ExpectedRect([minimum](const QRect &, const QMargins &) {
+                                          return QRect(QPoint(30, 40), minimum);
+                                      });
+    // Moved no further than it takes: the frame's right edge on the work area's.
+    QTest::newRow("off every screen, far right")
+            << winPos("Left=5000\r\nTop=40\r\nWidth=500\r\nHeight=300\r\n")
+            << ExpectedRect([](const QRect &area, const QMargins &frame) {
+                   return QRect(area.right() + 1 - frame.right() - 500, 40, 500, 300);
+               });
+    QTest::newRow("off every screen, far left and up")
+            << winPos("Left=-5000\r\nTop=-5000\r\nWidth=500\r\nHeight=300\r\n")
+            << ExpectedRect([](const QRect &area, const QMargins &frame) {
+                   return QRect(area.topLeft() + QPoint(frame.left(), frame.top()),
+                                QSize(500, 300));
+               });
+    QTest::newRow("on the screen, title bar above it")
+            << winPos("Left=30\r\nTop=-10\r\nWidth=500\r\nHeight=300\r\n")
+            << ExpectedRect([](const QRect &area, const QMargins &frame) {
+                   return QRect(30, area.top() + frame.top(), 500, 300);
+               });
+    QTest::newRow("partly off the right edge: kept as it is")
+            << winPos("Left=600\r\nTop=40\r\nWidth=500\r\nHeight=300\r\n")
+            << ExpectedRect(
+                       [](const QRect &, const QMargins &) { return QRect(600, 40, 500, 300); });
+    QTest::newRow("largest numbers")
+            << winPos("Left=2147483647\r\nTop=2147483647\r\nWidth=2147483647\r\nHeight="
+                      "2147483647\r\n")
+            << ExpectedRect([](const QRect &area, const QMargins &frame) {
+                   return QRect(area.topLeft() + QPoint(frame.left(), frame.top()), area.size());
+               });
+    QTest::newRow("smallest numbers")
+            << winPos("Left=-2147483648\r\nTop=-2147483648\r\nWidth=-2147483648\r\nHeight="
+                      "-2147483648\r\n")
+            << ExpectedRect([minimum](const QRect &area, const QMargins &frame) {
+                   return QRect(area.topLeft() + QPoint(frame.left(), frame.top()), minimum);
+               });
+    // A window not yet on the screen is placed by the system, centred in the work area: that is
+    // its own value for a missing Left or Top.
+    QTest::newRow("no Left") << winPos("Top=40\r\nWidth=500\r\nHeight=300\r\n")
+                             << ExpectedRect([](const QRect &area, const QMargins &) {
+                                    return QRect(area.left() + (area.width() - 500) / 2, 40, 500,
+                                                 300);
+                                });
+    QTest::newRow("no Top") << winPos("Left=30\r\nWidth=500\r\nHeight=300\r\n")
+                            << ExpectedRect([](const QRect &area, const QMargins &) {
+                                   return QRect(30, area.top() + (area.height() - 300) / 2, 500,
+                                                300);
+                               });
+    QTest::newRow("no Width") << winPos("Left=30\r\nTop=40\r\nHeight=300\r\n")
+                              << ExpectedRect([](const QRect &, const QMargins &) {
+                                     return QRect(30, 40, TForm1::ClientWidth, 300);
+                                 });
+    QTest::newRow("no Height") << winPos("Left=30\r\nTop=40\r\nWidth=500\r\n")
+                               << ExpectedRect([](const QRect &, const QMargins &) {
+                                      return QRect(30, 40, 500, TForm1::ClientHeight);
+                                  });
+}
+
+// Restored within reach under the offscreen platform (one screen), and saved as it was shown, so
+// the next start is sane as well.
+void TestPlacement::storedRectangleIsBroughtWithinReach()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(ExpectedRect, expected);
+    FormFixture f(false);
+    const QString ini = f.filePath(u"Tamberlink.ini"_s);
+    writeFile(ini, settings);
+    TForm1 *form = f.create();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QCoreApplication::processEvents();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect shown = form->geometry();
+    QCOMPARE(shown, expected(area, frameMargins(form)));
+    QVERIFY(form->isVisible() && !form->isMinimized());
+    QVERIFY2(area.intersects(shown), "the window is off the screen");
+
+    f.destroy();
+    QCOMPARE(QRect(savedKey(ini, u"Left"_s), savedKey(ini, u"Top"_s), savedKey(ini, u"Width"_s),
+                   savedKey(ini, u"Height"_s)),
+             shown);
+}
+
+void TestPlacement::placedOnSeveralScreens_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("expected"); // the client rectangle
+    QTest::addColumn<bool>("moved");
+    // The primary screen first; a second one to its right, shorter, starting lower.
+    // Rectangles are given with a frame of 4 pixels around and a title bar of 20.
+
+    QTest::newRow("on the second screen: kept")
+            << QRect(2000, 300, 800, 500) << QRect(2000, 300, 800, 500) << false;
+    QTest::newRow("across both screens: kept, as wide as both together")
+            << QRect(100, 100, 5000, 700) << QRect(100, 100, 3200, 700) << false;
+    QTest::newRow("as high as the union of the screens")
+            << QRect(100, 100, 800, 5000) << QRect(100, 100, 800, 1200) << false;
+    QTest::newRow("title bar above the second screen's work area, beside the primary's")
+            << QRect(2000, 150, 800, 500) << QRect(2000, 220, 800, 500) << true;
+    QTest::newRow("title bar at the second screen's foot: into it")
+            << QRect(2500, 1180, 800, 500) << QRect(2396, 696, 800, 500) << true;
+    QTest::newRow("beside the second screen, on none: into the primary one")
+            << QRect(3300, 300, 800, 500) << QRect(1116, 300, 800, 500) << true;
+    QTest::newRow("far off every screen: into the primary one")
+            << QRect(-9000, 5000, 800, 500) << QRect(4, 576, 800, 500) << true;
+}
+
+void TestPlacement::placedOnSeveralScreens()
+{
+    QFETCH(QRect, stored);
+    QFETCH(QRect, expected);
+    QFETCH(bool, moved);
+    const QList<QRect> screens {QRect(0, 0, 1920, 1080), QRect(1920, 200, 1280, 1000)};
+    const QMargins frame(4, 20, 4, 4);
+    const TPJWdwState::Placement placement =
+            TPJWdwState::placed(stored.x(), stored.y(), stored.width(), stored.height(), screens,
+                                TPJWdwState::MinimumSize, frame);
+    QCOMPARE(placement.client, expected);
+    QCOMPARE(placement.moved, moved);
+    if (moved)
+        QCOMPARE(placement.frameTopLeft, expected.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
 void TestPlacement::maximizedComesBackAndKeepsItsNormalRectangle()
