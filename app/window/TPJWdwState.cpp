@@ -90,7 +90,7 @@ void TPJWdwState::restore()
     const qint64 clientHeight = height.value_or(current.height());
     if (!positioned && !left && !top) {
         m_window->resize(placed(current.x(), current.y(), clientWidth, clientHeight, screens,
-                                minimum, frameMargins)
+                                minimum, current.size(), frameMargins)
                                  .client.size());
     } else {
         const auto centred = [&](qint64 start, qint64 length, qint64 size) {
@@ -104,8 +104,8 @@ void TPJWdwState::restore()
                 : centred(area.left(), area.width(), clientWidth).value_or(current.x());
         const qint64 y =
                 top ? *top : centred(area.top(), area.height(), clientHeight).value_or(current.y());
-        const Placement placement =
-                placed(x, y, clientWidth, clientHeight, screens, minimum, frameMargins);
+        const Placement placement = placed(x, y, clientWidth, clientHeight, screens, minimum,
+                                           current.size(), frameMargins);
         if (placement.moved) {
             // move() places a window's frame, so its title bar is where it is put also while the
             // window manager has not told the frame's size yet.
@@ -123,14 +123,17 @@ void TPJWdwState::restore()
 
 TPJWdwState::Placement TPJWdwState::placed(qint64 left, qint64 top, qint64 width, qint64 height,
                                            const QList<QRect> &screens, QSize minimum,
-                                           QMargins frame)
+                                           QSize ownSize, QMargins frame)
 {
-    // At most what the screens show together, as far as a window can be dragged across them.
+    // At most what the screens show together, as far as a window can be dragged across them, or
+    // the size the program gives the window itself.
     QRect all;
     for (const QRect &screen : screens)
         all = all.united(screen);
-    const qint64 maximumWidth = screens.isEmpty() ? QWIDGETSIZE_MAX : all.width();
-    const qint64 maximumHeight = screens.isEmpty() ? QWIDGETSIZE_MAX : all.height();
+    const qint64 maximumWidth =
+            screens.isEmpty() ? QWIDGETSIZE_MAX : std::max(all.width(), ownSize.width());
+    const qint64 maximumHeight =
+            screens.isEmpty() ? QWIDGETSIZE_MAX : std::max(all.height(), ownSize.height());
     const qint64 clientWidth = clamped(width, minimum.width(), maximumWidth);
     const qint64 clientHeight = clamped(height, minimum.height(), maximumHeight);
 

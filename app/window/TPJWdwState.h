@@ -6,8 +6,9 @@
 // was, also after a maximize, with a window manager's frame around it or without one.
 //
 // What is read is kept within reach: the size between MinimumSize (or the window's own minimum)
-// and what the screens together show, and a rectangle whose title bar would be off every screen
-// moved, as little as it takes, into the work area of its screen.
+// and what the screens together show (or the window's own size where that is more), and a rectangle
+// whose title bar would be off every screen moved, as little as it takes, into the work area of its
+// screen.
 #pragma once
 
 #include <QList>
@@ -44,9 +45,12 @@ public:
         QPoint frameTopLeft;
     };
     // The rule, without a window: screens are the work areas (available geometries), the first
-    // the primary one; frame the window's frame margins as far as known.
+    // the primary one; ownSize the window's size as the program laid it out, which is never cut
+    // down (a small or highly scaled screen may be smaller than it); frame the window's frame
+    // margins as far as known.
     static Placement placed(qint64 left, qint64 top, qint64 width, qint64 height,
-                            const QList<QRect> &screens, QSize minimum, QMargins frame);
+                            const QList<QRect> &screens, QSize minimum, QSize ownSize,
+                            QMargins frame);
 
     TPJWdwState(QWidget *window, QString iniFileName);
 

@@ -220,23 +220,27 @@ void TestPlacement::placedOnSeveralScreens_data()
     QTest::addColumn<QRect>("stored");
     QTest::addColumn<QRect>("expected"); // the client rectangle
     QTest::addColumn<bool>("moved");
+    QTest::addColumn<QSize>("ownSize"); // the window's size as laid out
     // The primary screen first; a second one to its right, shorter, starting lower.
     // Rectangles are given with a frame of 4 pixels around and a title bar of 20.
 
     QTest::newRow("on the second screen: kept")
-            << QRect(2000, 300, 800, 500) << QRect(2000, 300, 800, 500) << false;
+            << QRect(2000, 300, 800, 500) << QRect(2000, 300, 800, 500) << false << QSize(595, 336);
     QTest::newRow("across both screens: kept, as wide as both together")
-            << QRect(100, 100, 5000, 700) << QRect(100, 100, 3200, 700) << false;
+            << QRect(100, 100, 5000, 700) << QRect(100, 100, 3200, 700) << false << QSize(595, 336);
     QTest::newRow("as high as the union of the screens")
-            << QRect(100, 100, 800, 5000) << QRect(100, 100, 800, 1200) << false;
+            << QRect(100, 100, 800, 5000) << QRect(100, 100, 800, 1200) << false << QSize(595, 336);
     QTest::newRow("title bar above the second screen's work area, beside the primary's")
-            << QRect(2000, 150, 800, 500) << QRect(2000, 220, 800, 500) << true;
+            << QRect(2000, 150, 800, 500) << QRect(2000, 220, 800, 500) << true << QSize(595, 336);
     QTest::newRow("title bar at the second screen's foot: into it")
-            << QRect(2500, 1180, 800, 500) << QRect(2396, 696, 800, 500) << true;
+            << QRect(2500, 1180, 800, 500) << QRect(2396, 696, 800, 500) << true << QSize(595, 336);
     QTest::newRow("beside the second screen, on none: into the primary one")
-            << QRect(3300, 300, 800, 500) << QRect(1116, 300, 800, 500) << true;
+            << QRect(3300, 300, 800, 500) << QRect(1116, 300, 800, 500) << true << QSize(595, 336);
     QTest::newRow("far off every screen: into the primary one")
-            << QRect(-9000, 5000, 800, 500) << QRect(4, 576, 800, 500) << true;
+            << QRect(-9000, 5000, 800, 500) << QRect(4, 576, 800, 500) << true << QSize(595, 336);
+    QTest::newRow("the window's own size larger than the screens: kept up to it")
+            << QRect(100, 100, 5000, 5000) << QRect(100, 100, 4000, 1500) << false
+            << QSize(4000, 1500);
 }
 
 void TestPlacement::placedOnSeveralScreens()
@@ -244,11 +248,12 @@ void TestPlacement::placedOnSeveralScreens()
     QFETCH(QRect, stored);
     QFETCH(QRect, expected);
     QFETCH(bool, moved);
+    QFETCH(QSize, ownSize);
     const QList<QRect> screens {QRect(0, 0, 1920, 1080), QRect(1920, 200, 1280, 1000)};
     const QMargins frame(4, 20, 4, 4);
     const TPJWdwState::Placement placement =
             TPJWdwState::placed(stored.x(), stored.y(), stored.width(), stored.height(), screens,
-                                TPJWdwState::MinimumSize, frame);
+                                TPJWdwState::MinimumSize, ownSize, frame);
     QCOMPARE(placement.client, expected);
     QCOMPARE(placement.moved, moved);
     if (moved)
