@@ -5,11 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QStringView>
+#include <QtDebug>
 
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -138,11 +141,30 @@ QByteArray readAll(const QString &fileName)
     throw AppError(QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(fileName));
 }
 
+// The file's content with the writes applied in their order.
+QByteArray withWrites(QByteArray content, const QList<TIniFile::PendingWrite> &writes)
+{
+    for (const TIniFile::PendingWrite &write : writes)
+        content = TIniFile::withValue(content, write.section, write.key, write.value);
+    return content;
+}
+
 } // namespace
 
 TIniFile::TIniFile(QString fileName)
     : m_fileName(std::move(fileName))
 { }
+
+TIniFile::~TIniFile()
+{
+    if (m_pending.isEmpty())
+        return;
+    try {
+        UpdateFile();
+    } catch (const AppError &error) {
+        qWarning("%s", qUtf8Printable(error.message()));
+    }
+}
 
 QString TIniFile::valueIn(QByteArrayView content, const QString &section, const QString &key,
                           const QString &defaultValue)
@@ -159,7 +181,9 @@ QString TIniFile::valueIn(QByteArrayView content, const QString &section, const 
 QString TIniFile::ReadString(const QString &section, const QString &key,
                              const QString &defaultValue) const
 {
-    return valueIn(readAll(m_fileName), section, key, defaultValue);
+    if (m_pending.isEmpty())
+        return valueIn(readAll(m_fileName), section, key, defaultValue);
+    return valueIn(withWrites(readAll(m_fileName), m_pending), section, key, defaultValue);
 }
 
 bool TIniFile::parseInteger(QStringView text, qint32 *value)
@@ -254,7 +278,15 @@ QByteArray TIniFile::withValue(QByteArrayView content, const QString &section, c
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    const QByteArray content = withValue(readAll(m_fileName), section, key, value);
+    m_pending.append(PendingWrite {section, key, value});
+}
+
+void TIniFile::UpdateFile()
+{
+    const QList<PendingWrite> pending = std::exchange(m_pending, {});
+    if (pending.isEmpty())
+        return;
+    const QByteArray content = withWrites(readAll(m_fileName), pending);
 
     // Written beside the file and renamed over it, so that no crash leaves half a file; in a
     // folder that takes no new file, the file itself is written.

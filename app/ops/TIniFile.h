@@ -1,14 +1,16 @@
-// The settings file Tamberlink.ini: a profile file read and written one key at a time.
+// The settings file Tamberlink.ini: a profile file read one key at a time, its writes put in
+// the file together by UpdateFile.
 //
-// QSettings cannot keep these rules: it keeps values in a cache between calls, rewrites the
-// whole file in its own order, quoting and line ends, and would not leave untouched lines as
-// they were. So the file is read whole at every call and written back with only the one line
-// changed. The rules themselves work on the file's bytes (valueIn, withValue); ReadString and
-// WriteString only read and write the file around them.
+// QSettings cannot keep these rules: it rewrites the whole file in its own order, quoting and
+// line ends, and would not leave untouched lines as they were. So the file is read whole at every
+// read, and UpdateFile reads it once and writes it back with only the written lines changed, in
+// one replace however many keys were written. The rules themselves work on the file's bytes
+// (valueIn, withValue); ReadString and UpdateFile only read and write the file around them.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -17,12 +19,18 @@ class TIniFile
 public:
     // No file access yet; the file need not exist, the first write creates it.
     explicit TIniFile(QString fileName);
+    // Puts what this object wrote and did not flush in the file; a failure is not reported here
+    // (a destructor cannot), so a writer that must know calls UpdateFile.
+    ~TIniFile();
+    TIniFile(const TIniFile &) = delete;
+    TIniFile &operator=(const TIniFile &) = delete;
 
     const QString &FileName() const { return m_fileName; }
 
     // Sections and keys compare without regard to case. A missing file, section or key gives
     // the default; a key with an empty value gives the empty text. At most MaxTextLength
-    // characters of a value are read.
+    // characters of a value are read. A read sees this object's writes not yet put in the file
+    // as if they were there.
     QString ReadString(const QString &section, const QString &key,
                        const QString &defaultValue) const;
     // Decimal with an optional sign, or hexadecimal after "0x" (any case) or "$"; anything
@@ -31,13 +39,17 @@ public:
 
     // Replaces the key's value where it stands, or adds the key at the end of its section, or
     // the section at the end of the file; every other line stays byte for byte. A value is
-    // written up to its first line break. Throws AppError("Unable to write to " + path) when
-    // the file cannot be written, also when it is read-only (its owner may not write it).
+    // written up to its first line break. The write waits in this object until UpdateFile; the
+    // file is not touched here.
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, qint32 value);
 
-    // Every write reaches the file before it returns, so there is nothing left to flush.
-    void UpdateFile() { }
+    // Puts this object's waiting writes in the file: reads it once, applies the writes in their
+    // order (withValue) and replaces it once. Nothing waiting: the file is not touched. Throws
+    // AppError("Unable to write to " + path) when the file cannot be written, also when it is
+    // read-only (its owner may not write it); the file then stays as it was and the writes are
+    // dropped.
+    void UpdateFile();
 
     static constexpr int MaxTextLength = 2047;
 
@@ -63,6 +75,14 @@ public:
     // The integer rule of ReadInteger on a text; false when it is not a number.
     static bool parseInteger(QStringView text, qint32 *value);
 
+    struct PendingWrite
+    {
+        QString section;
+        QString key;
+        QString value;
+    };
+
 private:
     QString m_fileName;
+    QList<PendingWrite> m_pending; // in the order written, until UpdateFile
 };

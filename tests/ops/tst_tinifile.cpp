@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void write_data();
     void write();
     void readSeesEveryEarlierWrite();
+    void writesReachTheFileTogetherAtUpdateFile();
+    void objectFreedWithoutUpdateFileStillWrites();
     void memoryFollowsTheContentNotItsLines_data();
     void memoryFollowsTheContentNotItsLines();
     void readOnlyFileRefusesAndStaysAsItWas();
@@ -240,15 +243,72 @@ void TestTIniFile::write()
 
 void TestTIniFile::readSeesEveryEarlierWrite()
 {
+    // The writer sees its own writes at once; another object sees them once they are in the
+    // file.
     TIniFile writer(path());
     TIniFile reader(path());
     QCOMPARE(reader.ReadInteger(QStringLiteral("WinPos"), QStringLiteral("Width"), 595), 595);
     writer.WriteInteger(QStringLiteral("WinPos"), QStringLiteral("Width"), 800);
-    QCOMPARE(reader.ReadInteger(QStringLiteral("WinPos"), QStringLiteral("Width"), 595), 800);
+    QCOMPARE(writer.ReadInteger(QStringLiteral("WinPos"), QStringLiteral("Width"), 595), 800);
+    QCOMPARE(reader.ReadInteger(QStringLiteral("WinPos"), QStringLiteral("Width"), 595), 595);
     writer.WriteInteger(QStringLiteral("WinPos"), QStringLiteral("Width"), -3);
-    QCOMPARE(reader.ReadInteger(QStringLiteral("WinPos"), QStringLiteral("Width"), 595), -3);
+    QCOMPARE(writer.ReadInteger(QStringLiteral("WinPos"), QStringLiteral("Width"), 595), -3);
     writer.UpdateFile();
+    QCOMPARE(reader.ReadInteger(QStringLiteral("WinPos"), QStringLiteral("Width"), 595), -3);
     QCOMPARE(contentOf(path()), QByteArray("[WinPos]\r\nWidth=-3\r\n"));
+}
+
+// Written keys wait, seen by the writer's reads, until UpdateFile puts them in the file in one replace,
+// applied in their order to the content as it is then.
+void TestTIniFile::writesReachTheFileTogetherAtUpdateFile()
+{
+    const QByteArray before("; placement\r\n[WinPos]\r\nLeft=1\r\n[Export]\r\nFileName=/x\r\n");
+    writeContent(path(), before);
+    const auto inode = [this] {
+        struct stat status
+        { };
+        return ::stat(QFile::encodeName(path()).constData(), &status) == 0 ? status.st_ino
+                                                                           : ino_t(0);
+    };
+    const auto inodeBefore = inode();
+    TIniFile writer(path());
+    writer.WriteInteger(u"WinPos"_s, u"Left"_s, 10);
+    writer.WriteInteger(u"WinPos"_s, u"Top"_s, 20);
+    writer.WriteInteger(u"winpos"_s, u"LEFT"_s, 30);
+    writer.WriteString(u"Export"_s, u"InitialDir"_s, u"/y"_s);
+    QCOMPARE(contentOf(path()), before);
+    QCOMPARE(inode(), inodeBefore);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList {u"Tamberlink.ini"_s});
+    QCOMPARE(writer.ReadInteger(u"WinPos"_s, u"Left"_s, -1), 30);
+    QCOMPARE(writer.ReadInteger(u"WinPos"_s, u"Top"_s, -1), 20);
+    QCOMPARE(writer.ReadString(u"Export"_s, u"FileName"_s, QString()), u"/x"_s);
+    QCOMPARE(TIniFile(path()).ReadInteger(u"WinPos"_s, u"Top"_s, -1), -1);
+
+    // Changed by another program meanwhile: the writes go on what the file holds then.
+    const QByteArray changed = before + "[Other]\r\nk=v\r\n";
+    writeContent(path(), changed);
+    const auto inodeChanged = inode();
+    writer.UpdateFile();
+    QCOMPARE(
+            contentOf(path()),
+            QByteArray("; placement\r\n[WinPos]\r\nLeft=30\r\nTop=20\r\n[Export]\r\nFileName=/x\r\n"
+                       "InitialDir=/y\r\n[Other]\r\nk=v\r\n"));
+    QVERIFY(inode() != inodeChanged);
+
+    // Nothing waits now: another UpdateFile, or the object's end, leaves the file alone.
+    const auto inodeAfter = inode();
+    writer.UpdateFile();
+    QCOMPARE(inode(), inodeAfter);
+}
+
+void TestTIniFile::objectFreedWithoutUpdateFileStillWrites()
+{
+    {
+        TIniFile ini(path());
+        ini.WriteInteger(u"WinPos"_s, u"State"_s, 2);
+        QVERIFY(!QFile::exists(path()));
+    }
+    QCOMPARE(contentOf(path()), QByteArray("[WinPos]\r\nState=2\r\n"));
 }
 
 void TestTIniFile::memoryFollowsTheContentNotItsLines_data()
@@ -319,7 +379,9 @@ void TestTIniFile::readOnlyFileRefusesAndStaysAsItWas()
     QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     // Also as root, whom the system would let write.
     try {
-        TIniFile(path()).WriteInteger(QStringLiteral("WinPos"), QStringLiteral("Left"), 2);
+        TIniFile ini(path());
+        ini.WriteInteger(QStringLiteral("WinPos"), QStringLiteral("Left"), 2);
+        ini.UpdateFile();
         QFAIL("a read-only settings file was written");
     } catch (const AppError &error) {
         QCOMPARE(error.message(),
@@ -357,7 +419,9 @@ void TestTIniFile::noFileInAFolderWithoutRights()
         if (!user.ok())
             QSKIP("cannot act as an ordinary user here");
         try {
-            TIniFile(path()).WriteInteger(QStringLiteral("WinPos"), QStringLiteral("Left"), 2);
+            TIniFile ini(path());
+            ini.WriteInteger(QStringLiteral("WinPos"), QStringLiteral("Left"), 2);
+            ini.UpdateFile();
         } catch (const AppError &error) {
             refused = error.message() == QStringLiteral("Unable to write to ") + path();
         }

@@ -13,6 +13,9 @@
 #include <functional>
 #include <limits>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 using namespace TestFiles;
@@ -43,6 +46,54 @@ qint32 savedKey(const QString &ini, const QString &key)
     return TIniFile(ini).ReadInteger(u"WinPos"_s, key, std::numeric_limits<qint32>::min());
 }
 
+// Counts, from the kernel's notices on a folder, how often a file of it is put in place by a
+// rename (a replace) and how often it is written in place.
+class FileChanges
+{
+public:
+    explicit FileChanges(const QString &folder)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                              IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~FileChanges()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileChanges(const FileChanges &) = delete;
+    FileChanges &operator=(const FileChanges &) = delete;
+
+    bool ok() const { return m_fd >= 0; }
+    // Reads the notices so far; the kernel queues them before the system call that caused them
+    // returns.
+    void collect(const QByteArray &name)
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && QByteArray(event->name) == name) {
+                    replaced += (event->mask & IN_MOVED_TO) ? 1 : 0;
+                    writtenInPlace += (event->mask & IN_CLOSE_WRITE) ? 1 : 0;
+                }
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+    }
+
+    int replaced = 0;
+    int writtenInPlace = 0;
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(ExpectedRect)
@@ -62,6 +113,7 @@ private Q_SLOTS:
     void maximizedComesBackAndKeepsItsNormalRectangle();
     void minimizedComesBackMinimized();
     void savingKeepsTheExportKeys();
+    void savingReplacesTheFileOnce();
     void settingsFileThatRefusesAtClose();
 };
 
@@ -305,6 +357,31 @@ void TestPlacement::savingKeepsTheExportKeys()
     QVERIFY(content.startsWith(
             "[Export]\r\nFileName=/x/list.txt\r\nInitialDir=/x\r\n[WinPos]\r\nLeft="));
     QCOMPARE(TIniFile(ini).ReadInteger(u"WinPos"_s, u"State"_s, -1), 0);
+}
+
+void TestPlacement::savingReplacesTheFileOnce()
+{
+    FormFixture f(false);
+    const QString ini = f.filePath(u"Tamberlink.ini"_s);
+    writeFile(ini, "[Export]\r\nFileName=/x/list.txt\r\n");
+    TForm1 *form = f.create();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const QRect shown = form->geometry();
+    FileChanges changes(f.programDir());
+    QVERIFY(changes.ok());
+    f.destroy();
+    changes.collect("Tamberlink.ini");
+    QCOMPARE(changes.replaced, 1);
+    QCOMPARE(changes.writtenInPlace, 0);
+    QCOMPARE(contentOf(ini),
+             QStringLiteral("[Export]\r\nFileName=/x/list.txt\r\n[WinPos]\r\nLeft=%1\r\nTop=%2\r\n"
+                            "Width=%3\r\nHeight=%4\r\nState=0\r\n")
+                     .arg(shown.x())
+                     .arg(shown.y())
+                     .arg(shown.width())
+                     .arg(shown.height())
+                     .toUtf8());
 }
 
 void TestPlacement::settingsFileThatRefusesAtClose()
