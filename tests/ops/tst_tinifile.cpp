@@ -258,8 +258,8 @@ void TestTIniFile::readSeesEveryEarlierWrite()
     QCOMPARE(contentOf(path()), QByteArray("[WinPos]\r\nWidth=-3\r\n"));
 }
 
-// Written keys wait, seen by the writer's reads, until UpdateFile puts them in the file in one replace,
-// applied in their order to the content as it is then.
+// Written keys wait, seen by the writer's reads, until UpdateFile puts them in the file in one
+// replace, applied in their order to the content as it is then.
 void TestTIniFile::writesReachTheFileTogetherAtUpdateFile()
 {
     const QByteArray before("; placement\r\n[WinPos]\r\nLeft=1\r\n[Export]\r\nFileName=/x\r\n");
