@@ -1,6 +1,11 @@
 #include "collect/FolderWalk.h"
 
+#include "platform/AppError.h"
+#include "platform/SystemText.h"
+
 #include <QDir>
+
+#include <cerrno>
 
 #include <algorithm>
 
@@ -28,8 +33,13 @@ void FolderWalk::visit(const QString &path, quint32 attributes, int error)
     if (!folder)
         return;
     FileSystem::FolderLister lister;
-    if (!lister.open(path))
+    if (!lister.open(path)) {
+        // A folder the process has no descriptor left for is not an unreadable folder: skipped,
+        // its content would be missing without a word.
+        if (lister.error() == EMFILE || lister.error() == ENFILE)
+            throw AppError(SystemText::forError(lister.error()));
         return;
+    }
     const FileSystem::FileId id = lister.folderId();
     if (std::find(m_folders.begin(), m_folders.end(), id) != m_folders.end())
         return;

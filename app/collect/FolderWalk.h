@@ -2,7 +2,9 @@
 // folder, everything below it depth-first in pre-order, each folder's entries in the order the
 // file system lists them. A folder that is already being walked (reached again through a link
 // to one of its ancestors) is not entered a second time. The walk goes as deep as the folders
-// go: it holds at most MaxOpenFolders of them open at a time.
+// go: it holds at most MaxOpenFolders of them open at a time. A folder that cannot be opened
+// for want of file descriptors ends the walk with the system's text (AppError); any other folder
+// that cannot be listed is visited and not entered.
 #pragma once
 
 #include "platform/FileSystem.h"

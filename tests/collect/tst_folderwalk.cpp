@@ -2,6 +2,7 @@
 // ancestor, unreadable paths, and errors thrown by the visitor.
 #include "Unprivileged.h"
 #include "collect/FolderWalk.h"
+#include "platform/AppError.h"
 #include "platform/FileSystem.h"
 
 #include <QDir>
@@ -32,6 +33,7 @@ class TestFolderWalk : public QObject
 private Q_SLOTS:
     void init();
     void deepChainUnderTheCommonFileLimit();
+    void noDescriptorLeftEndsTheWalkWithTheReason();
     void preOrderDepthFirst();
     void visitorDecidesWhereToDescend_data();
     void visitorDecidesWhereToDescend();
@@ -137,6 +139,48 @@ void TestFolderWalk::deepChainUnderTheCommonFileLimit()
     QCOMPARE(::getrlimit(RLIMIT_NOFILE, &raised), 0);
     QVERIFY(raised.rlim_cur >= saved.rlim_cur);
     ::setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+// With too few descriptors for the folders held open, the walk does not skip the folders it
+// cannot open (a drop would keep part of a tree and say nothing): it ends with the reason.
+void TestFolderWalk::noDescriptorLeftEndsTheWalkWithTheReason()
+{
+    QTemporaryDir where;
+    QVERIFY(where.isValid());
+    QString folder = where.filePath(QStringLiteral("chain"));
+    const QString top = folder;
+    QVERIFY(QDir().mkdir(folder));
+    for (int level = 0; level < 300; ++level) {
+        folder += QStringLiteral("/d");
+        QVERIFY(QDir().mkdir(folder));
+    }
+    struct rlimit saved;
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // The descriptors open now, and 8 more: the walk runs out long before MaxOpenFolders.
+    const auto openNow =
+            QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+    struct rlimit tight = saved;
+    tight.rlim_cur = rlim_t(openNow + 8);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    int visited = 0;
+    QString error;
+    FolderWalk walker([&](const QString &, quint32, int) {
+        ++visited;
+        return true;
+    });
+    try {
+        walker.walk(top);
+    } catch (const AppError &e) {
+        error = e.message();
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    QCOMPARE(error, QStringLiteral("Too many open files"));
+    QVERIFY2(visited > 1 && visited < 1 + 300, qPrintable(QString::number(visited)));
+    // With descriptors again, the same walk object takes the whole chain.
+    visited = 0;
+    walker.walk(top);
+    QCOMPARE(visited, 1 + 300);
 }
 
 void TestFolderWalk::preOrderDepthFirst()
