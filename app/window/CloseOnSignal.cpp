@@ -1,5 +1,6 @@
 #include "window/CloseOnSignal.h"
 
+#include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -53,5 +54,18 @@ void CloseOnSignal::received()
 {
     char byte = 0;
     [[maybe_unused]] const ssize_t got = ::read(wakeFds[1], &byte, 1);
+    closeWindow();
+}
+
+void CloseOnSignal::closeWindow()
+{
+    // A box or dialog in the way (the settings file refused at close, say) waits for the user,
+    // and the window cannot close under it: it is closed as Cancel or Escape would close it,
+    // and the window once the box has returned.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->close();
+        QMetaObject::invokeMethod(this, &CloseOnSignal::closeWindow, Qt::QueuedConnection);
+        return;
+    }
     m_window->close();
 }

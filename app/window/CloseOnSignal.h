@@ -1,6 +1,7 @@
 // Ends the program the way the user does when the system asks it to (SIGTERM at shutdown or
 // from `kill`, SIGHUP when its terminal goes, SIGINT from Ctrl+C): the window is closed, so that
-// its placement is saved and a drop or rename in progress finishes before the program ends.
+// its placement is saved and a drop or rename in progress finishes before the program ends. A
+// box or dialog open at that moment is closed first, as Cancel would close it.
 #pragma once
 
 #include <QObject>
@@ -19,6 +20,7 @@ public:
 
 private:
     void received();
+    void closeWindow();
 
     QWidget *m_window;
     QSocketNotifier *m_notifier = nullptr;
