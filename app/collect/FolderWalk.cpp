@@ -15,6 +15,8 @@ FolderWalk::FolderWalk(Visitor visitor)
 
 void FolderWalk::walk(const QString &path)
 {
+    if (m_stopped)
+        return;
     int error = 0;
     const quint32 attributes = FileSystem::GetFileAttributesW(path, &error);
     visit(path, attributes, error);
@@ -22,7 +24,7 @@ void FolderWalk::walk(const QString &path)
 
 void FolderWalk::visit(const QString &path, quint32 attributes, int error)
 {
-    if (!m_visitor(path, attributes, error))
+    if (!m_visitor(path, attributes, error) || m_stopped)
         return;
 
     // Attributes read without a link bit answer the directory test as they stand; links and
@@ -49,7 +51,7 @@ void FolderWalk::visit(const QString &path, quint32 attributes, int error)
     try {
         if (m_folders.size() <= MaxOpenFolders) {
             // An entry of a folder being listed is read relative to that folder.
-            while (lister.next(&name)) {
+            while (!m_stopped && lister.next(&name)) {
                 int entryError = 0;
                 const quint32 entryAttributes = lister.entryAttributes(&entryError);
                 visit(prefix + name, entryAttributes, entryError);
@@ -68,8 +70,11 @@ void FolderWalk::visit(const QString &path, quint32 attributes, int error)
                 entries.push_back({name, entryAttributes, entryError});
             }
             lister.close();
-            for (const Entry &entry : entries)
+            for (const Entry &entry : entries) {
+                if (m_stopped)
+                    break;
                 visit(prefix + entry.name, entry.attributes, entry.error);
+            }
         }
     } catch (...) {
         m_folders.pop_back();

@@ -4,7 +4,9 @@
 // to one of its ancestors) is not entered a second time. The walk goes as deep as the folders
 // go: it holds at most MaxOpenFolders of them open at a time. A folder that cannot be opened
 // for want of file descriptors ends the walk with the system's text (AppError); any other folder
-// that cannot be listed is visited and not entered.
+// that cannot be listed is visited and not entered. A walk can be stopped from its visitor or
+// from anything the visitor calls (an event handled while it runs): it then ends as soon as the
+// visitor returns.
 #pragma once
 
 #include "platform/FileSystem.h"
@@ -24,8 +26,14 @@ public:
 
     explicit FolderWalk(Visitor visitor);
 
-    // One walk object may walk any number of paths, one after the other.
+    // One walk object may walk any number of paths, one after the other. A stopped walk
+    // visits nothing more.
     void walk(const QString &path);
+
+    // Ends the walk after the entry being visited: neither its content nor any further entry is
+    // visited. Stays stopped.
+    void stop() { m_stopped = true; }
+    bool stopped() const { return m_stopped; }
 
     // Folders stay open while their entries are walked, down to this many levels; below it a
     // folder's names are read whole and the folder closed before its entries are walked, so
@@ -37,4 +45,5 @@ private:
 
     Visitor m_visitor;
     std::vector<FileSystem::FileId> m_folders; // being listed, from the walked path down
+    bool m_stopped = false;
 };

@@ -12,6 +12,11 @@ QString StatusText::totalAdded(int added)
     return QStringLiteral("Total Added: ") + QString::number(added);
 }
 
+QString StatusText::totalAddedStopped(int added)
+{
+    return totalAdded(added) + QStringLiteral(" (stopped)");
+}
+
 QString StatusText::versionText(int major, int minor, int patch, int tweak)
 {
     if (major < 0 || minor < 0 || patch < 0 || tweak < 0)

@@ -1,7 +1,8 @@
 // Ends the program the way the user does when the system asks it to (SIGTERM at shutdown or
 // from `kill`, SIGHUP when its terminal goes, SIGINT from Ctrl+C): the window is closed, so that
-// its placement is saved and a drop or rename in progress finishes before the program ends. A
-// box or dialog open at that moment is closed first, as Cancel would close it.
+// its placement is saved, a drop in progress stops and writes what it took in, and a rename in
+// progress finishes before the program ends. A box or dialog open at that moment is closed
+// first, as Cancel would close it.
 #pragma once
 
 #include <QObject>

@@ -4,6 +4,7 @@
 #include "grid/AccessiblePart.h"
 #include "window/TStatusBar.h"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 
 namespace {
@@ -70,18 +71,23 @@ public:
             QAccessible::deleteAccessibleInterface(id);
     }
 
-    int childCount() const override { return TStatusBar::PanelCount; }
+    // The panels, then the stop control while it shows.
+    int childCount() const override { return TStatusBar::PanelCount + (stopShown() ? 1 : 0); }
     QAccessibleInterface *child(int index) const override
     {
-        return index >= 0 && index < TStatusBar::PanelCount
-                ? QAccessible::accessibleInterface(m_panels[index])
-                : nullptr;
+        if (index >= 0 && index < TStatusBar::PanelCount)
+            return QAccessible::accessibleInterface(m_panels[index]);
+        if (index == TStatusBar::PanelCount && stopShown())
+            return QAccessible::queryAccessibleInterface(bar()->stopControl());
+        return nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         for (int i = 0; i < TStatusBar::PanelCount; ++i)
             if (QAccessible::accessibleInterface(m_panels[i]) == child)
                 return i;
+        if (child && stopShown() && child->object() == bar()->stopControl())
+            return TStatusBar::PanelCount;
         return -1;
     }
     QString text(QAccessible::Text t) const override
@@ -93,6 +99,9 @@ public:
     }
 
 private:
+    TStatusBar *bar() const { return static_cast<TStatusBar *>(widget()); }
+    bool stopShown() const { return !bar()->stopControl()->isHidden(); }
+
     QAccessible::Id m_panels[TStatusBar::PanelCount] = {};
 };
 

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QToolTip>
 
 TStatusBar::TStatusBar(QWidget *parent)
@@ -18,6 +19,20 @@ TStatusBar::TStatusBar(QWidget *parent)
     StatusBarAccessible::install();
     setObjectName(QStringLiteral("StatusBar1"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+
+    auto *stop = new QToolButton(this);
+    stop->setObjectName(QStringLiteral("StopDrop"));
+    stop->setText(QStringLiteral("Stop"));
+    stop->setToolTip(QStringLiteral("Stop the drop (Esc)"));
+    stop->setAccessibleDescription(
+            QStringLiteral("Stops taking in the dropped paths; the entries taken in so far stay"));
+    stop->setAutoRaise(true);
+    // Escape stops the drop from anywhere in the window; the control never takes the focus
+    // from where the user works.
+    stop->setFocusPolicy(Qt::NoFocus);
+    stop->hide();
+    connect(stop, &QToolButton::clicked, this, &TStatusBar::stopClicked);
+    m_stop = stop;
 }
 
 QString TStatusBar::panelText(int panel) const
@@ -75,6 +90,31 @@ QRect TStatusBar::panelRect(int panel) const
         left += PanelWidths[i];
     const int width = panel == PanelCount - 1 ? qMax(0, this->width() - left) : PanelWidths[panel];
     return QRect(left, 0, width, height());
+}
+
+void TStatusBar::setStopVisible(bool visible)
+{
+    if (visible)
+        placeStopControl();
+    m_stop->setVisible(visible);
+}
+
+QAbstractButton *TStatusBar::stopControl() const
+{
+    return m_stop;
+}
+
+void TStatusBar::placeStopControl()
+{
+    const QRect panel = panelRect(1);
+    const int width = qMin(m_stop->sizeHint().width(), qMax(0, panel.width() - 4));
+    m_stop->setGeometry(panel.left() + 2, 1, width, qMax(0, height() - 2));
+}
+
+void TStatusBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeStopControl();
 }
 
 QSize TStatusBar::sizeHint() const

@@ -1,10 +1,13 @@
 // The status bar StatusBar1: three text panels; the last one takes the rest of the width.
+// While a drop runs, a stop control shows at the start of the second panel.
 #pragma once
 
 #include <QStringList>
 #include <QWidget>
 
 #include <optional>
+
+class QAbstractButton;
 
 class TStatusBar : public QWidget
 {
@@ -30,14 +33,23 @@ public:
     void setTotals(int inView, int selected, const QString &message);
     QRect panelRect(int panel) const;
 
+    // The stop control, hidden until shown; a click emits stopClicked().
+    void setStopVisible(bool visible);
+    QAbstractButton *stopControl() const;
+
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void stopClicked();
 
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void schedulePaint();
+    void placeStopControl();
 
     QStringList m_texts;
     QList<QStringList> m_details;
@@ -49,4 +61,5 @@ private:
     };
     std::optional<Totals> m_totals; // panel 0 shows these while set
     bool m_paintPending = false;
+    QAbstractButton *m_stop = nullptr;
 };

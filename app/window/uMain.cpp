@@ -187,6 +187,7 @@ void TForm1::createControls()
     connectGuarded(m_controller, &GridDataController::filterChanged, this, dialogs,
                    [this] { ShowTotals(QString()); });
 
+    connect(StatusBar1, &TStatusBar::stopClicked, this, &TForm1::stopDrops);
     connectGuarded(Button2, &QPushButton::clicked, this, dialogs, &TForm1::Button1Click);
     connectGuarded(Button3, &QPushButton::clicked, this, dialogs, &TForm1::ExportListBtnClick);
     connectGuarded(Button1, &QPushButton::clicked, this, dialogs, &TForm1::RenameClick);
@@ -292,8 +293,11 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
     // Closing the main window ends the program, and once the event loop has ended no error
-    // box can show: the placement is saved now, while it still can.
+    // box can show: the placement is saved now, while it still can. A drop that runs stops, so
+    // that the program ends as soon as it has written what the drop took in.
     if (event->isAccepted()) {
+        ++m_closes;
+        stopDrops();
         m_placementSavedAtClose = true;
         m_environment.dialogs->guarded([this] { PJWdwState1->save(); });
     }

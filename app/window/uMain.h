@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QVariant>
@@ -21,6 +22,7 @@
 class Dialogs;
 class DropHandle;
 class FolderTree;
+class FolderWalk;
 class FolderTreeModel;
 class GridDataController;
 class GridModel;
@@ -61,7 +63,9 @@ public:
     void SaveListFile();
 
     // Drop intake: WMDropFiles takes in the paths of one drop, AddEntry one path (and, with
-    // CheckBox1, the content of a folder).
+    // CheckBox1, the content of a folder). While a drop runs, Escape in the window and the
+    // status bar's stop control stop it after the entry being taken in, and so does closing
+    // the window; the entries taken in so far stay and are written to the list file.
     void WMDropFiles(DropHandle &handle);
     void AddEntry(const QString &path);
     // The intake and the rename pump the event queue after an entry (a line) once this many
@@ -134,6 +138,11 @@ private:
     // content of a folder is to be taken in too.
     bool addEntryRow(const QString &path, quint32 attributes);
     void pumpEvents();
+    // The walks of the drops running now, the innermost last (a drop made while another runs
+    // is taken in at once, inside it).
+    void dropStarted(FolderWalk *walk);
+    void dropEnded(FolderWalk *walk);
+    void stopDrops();
 
     Environment m_environment;
 
@@ -164,4 +173,7 @@ private:
     int m_pumpIntervalMs = 5;
     QString m_renameListName; // proposed again at the next rename
     bool m_renaming = false;
+    QList<FolderWalk *> m_drops;
+    std::unique_ptr<QObject> m_dropKeys; // Escape's filter while a drop runs
+    int m_closes = 0; // a drop made before the window closed is not taken in after it
 };

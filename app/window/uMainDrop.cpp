@@ -7,13 +7,18 @@
 #include "ops/StatusText.h"
 #include "platform/PathText.h"
 #include "window/Dialogs.h"
+#include "window/TStatusBar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +40,38 @@ QStringList localPaths(const QMimeData *data)
     }
     return paths;
 }
+
+// While a drop runs, every event of the application passes here first, so that Escape stops
+// the drop wherever the focus is in the window, also in a control that would take the key
+// itself. A box or dialog of its own keeps its Escape.
+class EscapeStopsDrops : public QObject
+{
+public:
+    EscapeStopsDrops(QWidget *window, std::function<void()> stop)
+        : m_window(window)
+        , m_stop(std::move(stop))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()
+            || static_cast<QWidget *>(watched)->window() != m_window)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Escape
+            || (key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)))
+            return false;
+        m_stop();
+        return true;
+    }
+
+private:
+    QWidget *m_window;
+    std::function<void()> m_stop;
+};
 
 } // namespace
 
@@ -64,12 +101,13 @@ void TForm1::dropEvent(QDropEvent *event)
     // The drop is taken in after the event, like a queued drop message: a drop that the
     // program's own drag-out made is then handled once the drag has returned and set
     // MyDragDrop. A drag from this program never adds its entries again.
+    // Nor is a drop made before the window was closed, should it come to be taken in after.
     const bool fromThisProgram = event->source() != nullptr;
     auto handle = std::make_shared<DropHandle>(std::move(paths));
     QMetaObject::invokeMethod(
             this,
-            [this, handle, fromThisProgram] {
-                if (fromThisProgram) {
+            [this, handle, fromThisProgram, closes = m_closes] {
+                if (fromThisProgram || closes != m_closes) {
                     handle->release();
                     return;
                 }
@@ -90,8 +128,10 @@ void TForm1::WMDropFiles(DropHandle &handle)
     FolderWalk walk([this](const QString &path, quint32 attributes, int) {
         return addEntryRow(path, attributes);
     });
+    dropStarted(&walk);
+    const auto ended = qScopeGuard([this, &walk] { dropEnded(&walk); });
     try {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count && !walk.stopped(); ++i)
             walk.walk(handle.path(i));
     } catch (...) {
         // The drop ends here: earlier entries stay, the list file is not written.
@@ -99,7 +139,36 @@ void TForm1::WMDropFiles(DropHandle &handle)
         throw;
     }
     handle.release();
+    // A stopped drop keeps what it took in, as a drop that ended does.
+    if (walk.stopped())
+        ShowTotals(StatusText::totalAddedStopped(FTotalFilesAdded));
     SaveListFile();
+}
+
+void TForm1::dropStarted(FolderWalk *walk)
+{
+    if (m_drops.isEmpty()) {
+        m_dropKeys = std::make_unique<EscapeStopsDrops>(this, [this] { stopDrops(); });
+        StatusBar1->setStopVisible(true);
+    }
+    m_drops.append(walk);
+}
+
+void TForm1::dropEnded(FolderWalk *walk)
+{
+    m_drops.removeOne(walk);
+    if (m_drops.isEmpty()) {
+        m_dropKeys.reset();
+        StatusBar1->setStopVisible(false);
+    }
+}
+
+void TForm1::stopDrops()
+{
+    // Every drop running: one made during another runs inside it, and the user who stops sees
+    // one drop.
+    for (FolderWalk *walk : std::as_const(m_drops))
+        walk->stop();
 }
 
 void TForm1::AddEntry(const QString &path)

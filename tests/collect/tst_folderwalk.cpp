@@ -42,6 +42,8 @@ private Q_SLOTS:
     void linkToAnotherFolderIsEntered();
     void unreadableFolderIsVisitedButNotListed();
     void errorFromTheVisitorEndsTheWalkAndLeavesItReusable();
+    void stopEndsTheWalkAfterTheCurrentEntry_data();
+    void stopEndsTheWalkAfterTheCurrentEntry();
 
 private:
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
@@ -333,6 +335,49 @@ void TestFolderWalk::errorFromTheVisitorEndsTheWalkAndLeavesItReusable()
     paths.clear();
     walker.walk(path(QStringLiteral("top")));
     QCOMPARE(paths.size(), 8);
+}
+
+void TestFolderWalk::stopEndsTheWalkAfterTheCurrentEntry_data()
+{
+    QTest::addColumn<QString>("top");
+    QTest::newRow("folders held open") << QStringLiteral("top");
+    // Below MaxOpenFolders a folder's names are read first and walked after: the stop must end
+    // that loop too.
+    QTest::newRow("folders read whole") << QStringLiteral("chain");
+}
+
+// Stopped from the visitor at any entry (as a handler run during the visit stops it), the walk
+// has visited exactly the entries up to that one, and visits nothing more, not even a further
+// path given to the same walk object.
+void TestFolderWalk::stopEndsTheWalkAfterTheCurrentEntry()
+{
+    QFETCH(QString, top);
+    if (top == QStringLiteral("chain")) {
+        QString deep = top;
+        QVERIFY(QDir().mkpath(path(deep)));
+        for (std::size_t level = 0; level < FolderWalk::MaxOpenFolders + 3; ++level) {
+            makeFile(deep + QStringLiteral("/f1"));
+            makeFile(deep + QStringLiteral("/f2"));
+            deep += QStringLiteral("/d");
+            QVERIFY(QDir().mkdir(path(deep)));
+        }
+    }
+    const QStringList whole = pathsOf(walk({top, QStringLiteral("one.txt")}));
+    for (qsizetype stopAt = 1; stopAt <= whole.size(); ++stopAt) {
+        QStringList visited;
+        FolderWalk *self = nullptr;
+        FolderWalk walker([&](const QString &entry, quint32, int) {
+            visited.append(relative(entry));
+            if (visited.size() == stopAt)
+                self->stop();
+            return true;
+        });
+        self = &walker;
+        walker.walk(path(top));
+        walker.walk(path(QStringLiteral("one.txt")));
+        QCOMPARE(visited, whole.mid(0, stopAt));
+        QVERIFY(walker.stopped());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFolderWalk)

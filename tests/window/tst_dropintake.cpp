@@ -110,7 +110,6 @@ private Q_SLOTS:
     void clearDuringADrop();
     void clickDuringADropMovesTheInsertionPoint();
     void optionSwitchedDuringADrop();
-    void closingDuringADropLetsItFinish();
 
 private:
     QTemporaryDir m_files;
@@ -478,29 +477,6 @@ void TestDropIntake::optionSwitchedDuringADrop()
     const QStringList taken = intakeOrder(form);
     QCOMPARE(taken.mid(0, 2), QStringList({deeper, deeper + QStringLiteral("/c.txt")}));
     QVERIFY(taken.contains(file(QStringLiteral("top/sub/b.txt"))));
-}
-
-void TestDropIntake::closingDuringADropLetsItFinish()
-{
-    FormFixture f;
-    TForm1 *form = f.form();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    form->setPumpInterval(0);
-    form->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
-    QSignalSpy saved(form, &TForm1::listFileSaved);
-    const QString top = file(QStringLiteral("top"));
-    sendDrop(form, {top});
-    QMetaObject::invokeMethod(form, &QWidget::close, Qt::QueuedConnection);
-    runQueued();
-    QVERIFY(!form->isVisible());
-    QStringList walk;
-    expectedWalk(top, walk);
-    QCOMPARE(form->table()->recordCount(), int(walk.size()));
-    QCOMPARE(saved.count(), 1);
-    TdxMemData written;
-    written.LoadFromBinaryFile(form->listFilePath());
-    QCOMPARE(written.recordCount(), int(walk.size()));
 }
 
 QTEST_MAIN(TestDropIntake)
