@@ -129,17 +129,37 @@ bool TStatusBar::event(QEvent *event)
     const auto *help = static_cast<QHelpEvent *>(event);
     for (int i = 0; i < PanelCount; ++i) {
         const QRect r = panelRect(i);
-        if (!r.contains(help->pos()) || m_details[i].isEmpty())
+        if (!r.contains(help->pos()))
             continue;
-        // As plain text: a path may hold "<" and would otherwise be taken for markup.
-        QToolTip::showText(help->globalPos(),
-                           Qt::convertFromPlainText(panelDetails(i), Qt::WhiteSpaceNormal), this,
-                           r);
+        const QString tip = panelToolTip(i);
+        if (tip.isEmpty())
+            break;
+        // As plain text: a path may hold "<" and would otherwise be taken for markup. The
+        // details wrap; the panel's own text is one line, its runs of blanks kept.
+        const Qt::WhiteSpaceMode mode =
+                m_details[i].isEmpty() ? Qt::WhiteSpacePre : Qt::WhiteSpaceNormal;
+        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip, mode), this, r);
         return true;
     }
     QToolTip::hideText();
     event->ignore();
     return true;
+}
+
+QString TStatusBar::panelToolTip(int panel) const
+{
+    if (panel < 0 || panel >= PanelCount)
+        return QString();
+    if (!m_details[panel].isEmpty())
+        return panelDetails(panel);
+    // A long count with a message (a stopped drop's, say) does not fit the totals' panel.
+    const QString text = panelText(panel);
+    return fontMetrics().horizontalAdvance(text) > textRect(panel).width() ? text : QString();
+}
+
+QRect TStatusBar::textRect(int panel) const
+{
+    return panelRect(panel).adjusted(3, 0, -4, 0);
 }
 
 void TStatusBar::paintEvent(QPaintEvent *)
@@ -155,8 +175,8 @@ void TStatusBar::paintEvent(QPaintEvent *)
         if (i < PanelCount - 1)
             painter.drawLine(r.topRight() + QPoint(-1, 2), r.bottomRight() + QPoint(-1, -2));
         painter.setPen(palette().color(QPalette::WindowText));
-        const QRect textRect = r.adjusted(3, 0, -4, 0);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(m_texts[i], Qt::ElideRight, textRect.width()));
+        const QRect text = textRect(i);
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(m_texts[i], Qt::ElideRight, text.width()));
     }
 }

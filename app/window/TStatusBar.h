@@ -32,6 +32,9 @@ public:
     // report every entry without building a string nobody sees.
     void setTotals(int inView, int selected, const QString &message);
     QRect panelRect(int panel) const;
+    // What a hover over the panel shows: its details, or its whole text where the panel is too
+    // narrow for it; empty for nothing.
+    QString panelToolTip(int panel) const;
 
     // The stop control, hidden until shown; a click emits stopClicked().
     void setStopVisible(bool visible);
@@ -50,6 +53,7 @@ protected:
 private:
     void schedulePaint();
     void placeStopControl();
+    QRect textRect(int panel) const;
 
     QStringList m_texts;
     QList<QStringList> m_details;

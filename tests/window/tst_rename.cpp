@@ -3,6 +3,7 @@
 // other actions cannot redirect.
 #include "FormFixture.h"
 #include "TestFiles.h"
+#include "ToolTips.h"
 #include "WaitingFifo.h"
 #include "collect/DropHandle.h"
 #include "grid/GridView.h"
@@ -13,15 +14,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QHelpEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextDocument>
 #include <QTimer>
-#include <QToolTip>
 
 #include <memory>
 
@@ -50,23 +48,6 @@ QStringList filesOf(const QString &root)
     }
     files.sort();
     return files;
-}
-
-// The tooltip a hover over the panel shows, as the user reads it; empty for none.
-QString toolTipOver(TStatusBar *bar, int panel)
-{
-    // A tooltip goes a moment after it is told to.
-    QToolTip::hideText();
-    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
-        return u"(the last tooltip stays)"_s;
-    const QPoint at = bar->panelRect(panel).center();
-    QHelpEvent hover(QEvent::ToolTip, at, bar->mapToGlobal(at));
-    QCoreApplication::sendEvent(bar, &hover);
-    if (!QToolTip::isVisible())
-        return QString();
-    QTextDocument shown;
-    shown.setHtml(QToolTip::text());
-    return shown.toPlainText();
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #include "DropEvents.h"
 #include "FormFixture.h"
 #include "TestFiles.h"
+#include "ToolTips.h"
 #include "collect/FolderTree.h"
 #include "grid/GridView.h"
 #include "list/TdxMemData.h"
+#include "ops/StatusText.h"
 #include "window/CloseOnSignal.h"
 #include "window/TStatusBar.h"
 
@@ -100,6 +102,7 @@ private Q_SLOTS:
     void closingStopsTheDropAndWritesIt();
     void signalEndsTheProgramDuringADrop();
     void dropMadeBeforeTheCloseIsNotTakenInAfterIt();
+    void messageTooLongForThePanelShowsWholeOnHover();
 
 private:
     HookedForm *shownForm(FormFixture &f);
@@ -344,6 +347,21 @@ void TestStopDrop::dropMadeBeforeTheCloseIsNotTakenInAfterIt()
     sendDrop(form, {m_top + u"/folder 0"_s});
     QTRY_COMPARE(saved.count(), 1);
     QCOMPARE(form->table()->recordCount(), 11);
+}
+
+// A stopped drop of many entries says so past the totals' panel's width: a hover shows the
+// whole line. A line that fits needs no tooltip.
+void TestStopDrop::messageTooLongForThePanelShowsWholeOnHover()
+{
+    FormFixture f(false);
+    HookedForm *form = shownForm(f);
+    QVERIFY(form);
+    TStatusBar *bar = form->statusBar();
+    form->ShowTotals(StatusText::totalAddedStopped(2465107));
+    QCOMPARE(f.panel(0), u"Total In View: 0   Selected: 0   Total Added: 2465107 (stopped)"_s);
+    QCOMPARE(toolTipOver(bar, 0), f.panel(0));
+    form->ShowTotals(QString());
+    QCOMPARE(toolTipOver(bar, 0), QString());
 }
 
 QTEST_MAIN(TestStopDrop)
