@@ -13,9 +13,10 @@ removed by this script afterwards. Exits non-zero on any failure.
 
 With --no-create the program folder takes no new file (as a folder the user may not write):
 the save then writes the list file in place. List B is then list A with the other paths put in
-above its last row, as a drop after a start puts them, and a kill may also leave the first rows
-of B, as long as they hold every row of A before the last: what the save did not change must
-survive.
+above its second row, as a drop puts them after a click on the second row, so that nearly all
+of the file changes. A kill may then also leave a list the loader reports as not read whole
+(the program says so in a box at the next start), as long as its rows are the first rows of B;
+a list that reads as whole and is neither A nor B is a failure: a silently shorter list.
 
     scripts/bench --kill [--kills N] [--rows N] [--seed N] [--dir FOLDER] [--keep] [--no-create]
     python3 bench/kill_during_save.py <tamberlink_bench> [options]
@@ -97,12 +98,16 @@ class Driver:
         self.env = {**os.environ, "QT_QPA_PLATFORM": os.environ.get("QT_QPA_PLATFORM", "offscreen")}
 
     def load(self, program):
-        """(rows, checksum) of the folder's list file as the program reads it, or an error text."""
+        """(rows, checksum) of the folder's list file as the program reads it, or an error text;
+        a list the program reports as not read whole is (rows, checksum, "not whole")."""
         run = subprocess.run([self.binary, "load", program], capture_output=True, text=True, env=self.env)
         rows = re.search(r"^rows (\d+)$", run.stdout, re.M)
         digest = re.search(r"^sha256 ([0-9a-f]+)$", run.stdout, re.M)
-        if run.returncode != 0 or not rows or not digest:
+        whole = re.search(r"^whole (yes|no)$", run.stdout, re.M)
+        if run.returncode != 0 or not rows or not digest or not whole:
             return "load failed (exit %d): %s" % (run.returncode, run.stderr.strip()[-300:])
+        if whole.group(1) == "no":
+            return int(rows.group(1)), digest.group(1), "not whole"
         return int(rows.group(1)), digest.group(1)
 
     def start_save(self, program, paths_file):
@@ -169,7 +174,7 @@ def main():
             if name == "A":
                 paths_a = paths
             elif args.no_create:
-                paths = paths_a[:-1] + paths + paths_a[-1:]
+                paths = paths_a[:1] + paths + paths_a[1:]
             paths_file = os.path.join(work, "paths-%s.txt" % name)
             with open(paths_file, "wb") as f:
                 f.write(b"\n".join(paths) + b"\n")
@@ -212,7 +217,7 @@ def main():
                  lists["B"]["path_bytes"], file_mb,
                  ", ".join("%.3f" % t for t in lengths), seed), flush=True)
 
-        counts = {key: 0 for key in ("A", "B", "B cut", "failures", "before", "during", "after", "writing",
+        counts = {key: 0 for key in ("A", "B", "recovered", "failures", "before", "during", "after", "writing",
                                      "written", "nothing left")}
         left_total = 0
         saves_with_leftovers = 0
@@ -222,9 +227,11 @@ def main():
         removed_by_save = kept_by_complete_save = kept_by_killed_save = 0
         failures = []
 
+        recovered_rows = []
+
         def first_rows_of(name, loaded):
             """Whether a loaded list is the first rows of list name."""
-            rows, digest = loaded
+            rows, digest = loaded[:2]
             with open(lists[name]["file"], "rb") as f:
                 paths = f.read().split(b"\n")[:-1]
             return rows <= len(paths) and expected(paths[:rows])[1] == digest
@@ -232,7 +239,9 @@ def main():
         def describe(loaded):
             """What a list that is neither A nor B holds: the first rows of one of them, or
             other rows."""
-            rows, _ = loaded
+            rows = loaded[0]
+            if len(loaded) > 2:
+                return "%d rows reported as not whole, not the first rows of B" % rows
             if rows == 0:
                 return "an empty list"
             for name in ("B", "A"):
@@ -275,10 +284,11 @@ def main():
             elif loaded == lists["B"]["expected"]:
                 counts["B"] += killed
                 restore_a()
-            elif (args.no_create and killed and not isinstance(loaded, str)
-                  and loaded[0] >= lists["A"]["expected"][0] - 1 and first_rows_of("B", loaded)):
-                # Written in place and cut: every row before the change is there.
-                counts["B cut"] += 1
+            elif (args.no_create and killed and not isinstance(loaded, str) and len(loaded) > 2
+                  and first_rows_of("B", loaded)):
+                # Written in place and not finished: reported, with what was written so far.
+                counts["recovered"] += 1
+                recovered_rows.append(loaded[0])
                 restore_a()
             else:
                 counts["failures"] += 1
@@ -325,7 +335,9 @@ def main():
         print("loads as A                    %d" % counts["A"])
         print("loads as B                    %d" % counts["B"])
         if args.no_create:
-            print("loads as B cut after A's rows %d" % counts["B cut"])
+            print("reported as not whole         %d (first rows of B: %s)"
+                  % (counts["recovered"], ", ".join(str(r) for r in sorted(recovered_rows)[:3])
+                     + (" ... " + str(max(recovered_rows)) if len(recovered_rows) > 3 else "")))
         print("failures                      %d" % counts["failures"])
         print("leftovers                     %d files after %d saves" % (left_total, saves_with_leftovers))
         print("  removed by the next save    %d" % removed_by_save)

@@ -25,7 +25,8 @@
 //   tamberlink_bench load <program-dir>            read the folder's list file with the
 //                                                  program's loader and print its row count and
 //                                                  the SHA-256 of its rows, each row as
-//                                                  "<FileName>\t<Attributes>\n"
+//                                                  "<FileName>\t<Attributes>\n", and whether
+//                                                  it was read whole ("whole yes" or "no")
 #include "collect/DropHandle.h"
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
@@ -342,8 +343,9 @@ int saveList(const QString &programDir, const QString &pathsFile)
 int loadList(const QString &programDir)
 {
     TdxMemData table;
+    ListFileFormat::ReadEnd end;
     try {
-        table.LoadFromBinaryFile(listFileIn(programDir));
+        end = table.LoadFromBinaryFile(listFileIn(programDir));
     } catch (const AppError &error) {
         std::fprintf(stderr, "error: %s\n", qPrintable(error.message()));
         return 1;
@@ -359,6 +361,8 @@ int loadList(const QString &programDir)
     });
     print("rows", table.recordCount());
     std::printf("sha256 %s\n", hash.result().toHex().constData());
+    // Whether the program would say the list was not read whole.
+    std::printf("whole %s\n", end == ListFileFormat::ReadEnd::Whole ? "yes" : "no");
     return 0;
 }
 

@@ -17,6 +17,7 @@ namespace {
 
 constexpr char Signature[] = {'V', 'e', 'r'};
 constexpr qsizetype SignatureSize = sizeof(Signature);
+static_assert(sizeof(ListFileFormat::UnfinishedMark) - 1 == SignatureSize);
 
 // Type codes of the field descriptors that matter here.
 enum TypeCode : qint16 {
@@ -161,6 +162,8 @@ public:
     qsizetype left() const { return m_bytes.size() - m_pos; }
     // Whether the last failed read ran into the end of the window before the end of the file.
     bool ranShort() const { return m_short && !m_atFileEnd; }
+    // Whether the last failed read ran into the end of the file.
+    bool ranIntoFileEnd() const { return m_short && m_atFileEnd; }
     void clearShort() { m_short = false; }
 
     // At the end of the file: the window's end, moving the window on first where it can.
@@ -243,8 +246,11 @@ public:
         , m_table(table)
     { }
 
-    void run()
+    ListFileFormat::ReadEnd run()
     {
+        using ListFileFormat::ReadEnd;
+        if (m_reader.atEnd())
+            return ReadEnd::Whole;
         // The header and the descriptors are read from the first byte again, in a larger
         // window, until they are read whole or the file ends.
         for (;;) {
@@ -253,11 +259,18 @@ public:
             m_reader.clearShort();
             if (readHeader() && readDescriptors())
                 break;
-            if (!m_reader.ranShort())
-                return;
+            if (!m_reader.ranShort()) {
+                if (m_unfinished)
+                    return ReadEnd::Unfinished;
+                if (m_reader.ranIntoFileEnd())
+                    return ReadEnd::Cut;
+                // No field: no row can be read.
+                return m_reader.atEnd() ? ReadEnd::Whole : ReadEnd::Damaged;
+            }
             m_reader.refill(0);
         }
-        readRows();
+        const ReadEnd end = readRows();
+        return m_unfinished ? ReadEnd::Unfinished : end;
     }
 
 private:
@@ -266,7 +279,8 @@ private:
         QByteArrayView signature;
         if (!m_reader.take(SignatureSize, signature))
             return false;
-        if (signature != QByteArrayView(Signature, SignatureSize)) {
+        m_unfinished = signature == QByteArrayView(ListFileFormat::UnfinishedMark, SignatureSize);
+        if (signature != QByteArrayView(Signature, SignatureSize) && !m_unfinished) {
             // An old writer without signature: the field count starts the file.
             m_reader.seek(0);
             m_layout = layoutFor(0.0);
@@ -324,8 +338,9 @@ private:
         return !m_descriptors.isEmpty();
     }
 
-    void readRows()
+    ListFileFormat::ReadEnd readRows()
     {
+        using ListFileFormat::ReadEnd;
         while (!m_reader.atEnd()) {
             const qsizetype start = m_reader.pos();
             RecordValues values;
@@ -344,11 +359,12 @@ private:
                     m_reader.refill(start);
                     continue;
                 }
-                return; // cut or unreadable: this record and everything after it is left out
+                // Cut or unreadable: this record and everything after it is left out.
+                return m_reader.ranIntoFileEnd() ? ReadEnd::Cut : ReadEnd::Damaged;
             }
             // Fields of size 0 without flags take no bytes; such records would never end.
             if (m_reader.pos() == start)
-                return;
+                return ReadEnd::Damaged;
             ListRow *row = m_table.appendLoaded();
             if (values.hasFileName) {
                 // A text longer than any path is left out rather than cut: cut, it would name
@@ -364,6 +380,7 @@ private:
                 row->hasAttributes = true;
             }
         }
+        return ReadEnd::Whole;
     }
 
     // Reads one value by its kind and the file's layout. False when the record cannot be
@@ -437,6 +454,7 @@ private:
     Reader &m_reader;
     TdxMemData &m_table;
     Layout m_layout = Layout::NoSignature;
+    bool m_unfinished = false; // the file begins with UnfinishedMark
     QList<Descriptor> m_descriptors;
 };
 
@@ -540,18 +558,20 @@ void ListFileFormat::writeTable(QIODevice &device, const TdxMemData &table)
     encodeInPieces(table, WritePiece, [&device](QByteArrayView piece) { write(device, piece); });
 }
 
-void ListFileFormat::decode(QByteArrayView bytes, TdxMemData &table)
+ListFileFormat::ReadEnd ListFileFormat::decode(QByteArrayView bytes, TdxMemData &table)
 {
     Reader reader(bytes);
     table.beginLoad();
+    ReadEnd end;
     try {
-        Decoder(reader, table).run();
+        end = Decoder(reader, table).run();
     } catch (...) {
         // The views were told a reset is coming; they must get it, with whatever was read.
         table.endLoad();
         throw;
     }
     table.endLoad();
+    return end;
 }
 
 void ListFileFormat::write(QIODevice &device, QByteArrayView content)
@@ -565,7 +585,8 @@ void ListFileFormat::write(QIODevice &device, QByteArrayView content)
     }
 }
 
-void ListFileFormat::read(QIODevice &device, TdxMemData &table, qsizetype pieceSize)
+ListFileFormat::ReadEnd ListFileFormat::read(QIODevice &device, TdxMemData &table,
+                                             qsizetype pieceSize)
 {
     Reader reader(device, pieceSize);
     // The first piece before the table is touched: a file whose reads fail from the start
@@ -576,8 +597,9 @@ void ListFileFormat::read(QIODevice &device, TdxMemData &table, qsizetype pieceS
         throw AppError(QStringLiteral("Stream read error"));
     }
     table.beginLoad();
+    ReadEnd end;
     try {
-        Decoder(reader, table).run();
+        end = Decoder(reader, table).run();
     } catch (const ReadFailure &) {
         table.abandonLoad();
         throw AppError(QStringLiteral("Stream read error"));
@@ -586,4 +608,17 @@ void ListFileFormat::read(QIODevice &device, TdxMemData &table, qsizetype pieceS
         throw;
     }
     table.endLoad();
+    return end;
+}
+
+QString ListFileFormat::unfinishedText(int recoveredRows)
+{
+    const QString first =
+            QStringLiteral("The list was not completely saved when the program last ended. ");
+    if (recoveredRows == 0)
+        return first + QStringLiteral("No row could be recovered.");
+    if (recoveredRows == 1)
+        return first + QStringLiteral("1 row was recovered; it is saved with the next drop.");
+    return first + QString::number(recoveredRows)
+            + QStringLiteral(" rows were recovered; they are saved with the next drop.");
 }

@@ -324,10 +324,13 @@ void TdxMemData::SaveToBinaryFile(const QString &path) const
         return;
     // Written beside the list file and renamed over it only when complete, so a failure never
     // leaves a half-written list; in a folder that takes no new file, the file itself is
-    // written. A replaced file keeps its mode, owner and group; a read-only list file (its
-    // owner may not write it) refuses the save for every user.
+    // written, marked as unfinished until the new list is whole on the disk, so that a crash
+    // in between cannot pass for a shorter list at the next start. A replaced file keeps its
+    // mode, owner and group; a read-only list file (its owner may not write it) refuses the
+    // save for every user.
     SafeFile file(path);
     file.setDirectWriteFallback(true);
+    file.setDirectWriteMarker(QByteArray(ListFileFormat::UnfinishedMark));
     if (!file.open(QIODevice::WriteOnly))
         throw AppError::cannotCreateFile(path, SystemText::forError(file.systemError()));
     ListFileFormat::writeTable(file, *this);
@@ -338,7 +341,7 @@ void TdxMemData::SaveToBinaryFile(const QString &path) const
         throw AppError::cannotCreateFile(path, SystemText::forError(file.systemError()));
 }
 
-void TdxMemData::LoadFromBinaryFile(const QString &path)
+ListFileFormat::ReadEnd TdxMemData::LoadFromBinaryFile(const QString &path)
 {
     QFile file(path);
     errno = 0;
@@ -350,5 +353,5 @@ void TdxMemData::LoadFromBinaryFile(const QString &path)
     }
     // Read piece by piece, so that the file is never in memory beside its rows; a failing read
     // keeps the table as it was.
-    ListFileFormat::read(file, *this);
+    return ListFileFormat::read(file, *this);
 }

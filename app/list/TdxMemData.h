@@ -4,6 +4,7 @@
 // current. The table is never filtered or sorted itself; the grid's view is.
 #pragma once
 
+#include "list/ListFileFormat.h"
 #include "list/ListRow.h"
 #include "list/RowPool.h"
 #include "list/RowSequence.h"
@@ -77,9 +78,11 @@ public:
     QString fileNameOfCurrent() const; // throws on an inactive table
 
     // The list file (Tamberlink.dat). Errors are thrown as
-    // AppError with the platform's texts. Saving does nothing on an inactive table.
+    // AppError with the platform's texts. Saving does nothing on an inactive table. Loading
+    // says whether the file was read whole; where not, the table holds the rows before the
+    // damage.
     void SaveToBinaryFile(const QString &path) const;
-    void LoadFromBinaryFile(const QString &path);
+    ListFileFormat::ReadEnd LoadFromBinaryFile(const QString &path);
 
     // Loading in steps: beginLoad() empties and activates the table, appendLoaded() adds a row
     // at the end (RecId = rows so far + 1, the cursor untouched), endLoad() makes the first

@@ -39,6 +39,29 @@ QByteArray nameOf(const QByteArray &path)
     return path.sliced(path.lastIndexOf('/') + 1);
 }
 
+// Writes all of the data at offset, again after interruptions; 0, or the error number.
+int writeAllAt(int fd, const char *data, qint64 size, qint64 offset)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t written =
+                ::pwrite(fd, data + done, size_t(size - done), off_t(offset + done));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += written;
+    }
+    return 0;
+}
+
+// EINVAL: a file system with nothing to sync.
+bool synced(int fd)
+{
+    return ::fsync(fd) == 0 || errno == EINVAL;
+}
+
 } // namespace
 
 SafeFile::SafeFile(const QString &path, QObject *parent)
@@ -119,21 +142,55 @@ bool SafeFile::openDirect()
     m_fd = ::open(m_target.constData(), O_RDWR | O_CLOEXEC);
     m_comparing = m_fd >= 0;
     if (m_fd < 0 && errno == EACCES)
-        m_fd = ::open(m_target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        m_fd = ::open(m_target.constData(), O_WRONLY | O_CLOEXEC);
     if (m_fd < 0)
         return false;
     m_direct = true;
     m_written = 0;
+    m_head.clear();
+    m_marked = false;
+    // A file that cannot be read back is changed from its first byte.
+    if (!m_comparing && !beginChange()) {
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    return true;
+}
+
+bool SafeFile::beginChange()
+{
+    m_comparing = false;
+    // The marker first, on the disk before anything of the old content goes.
+    if (!m_marker.isEmpty()) {
+        if (const int error = writeAllAt(m_fd, m_marker.constData(), m_marker.size(), 0)) {
+            m_error = error;
+            return false;
+        }
+        if (!synced(m_fd)) {
+            m_error = errno;
+            return false;
+        }
+        m_marked = true;
+    }
+    if (::ftruncate(m_fd, off_t(qMax(m_written, qint64(m_marker.size())))) != 0) {
+        m_error = errno;
+        return false;
+    }
     return true;
 }
 
 qint64 SafeFile::writeInPlace(const char *data, qint64 size)
 {
+    // The new bytes under the marker wait until the end.
+    if (m_written < m_marker.size())
+        m_head.append(data, qMin(size, m_marker.size() - m_written));
     qint64 done = 0;
     // While the bytes are those already in the file, nothing is written. At the first that
     // differs (or where the old file ends) the old rest is cut off before the new rest is
-    // written, so that the file always holds a beginning of the new content: a crash then
-    // keeps everything before the change, where a save after a drop finds most of the list.
+    // written, so that the file always holds a beginning of the new content (under the marker,
+    // where there is one): a crash then keeps everything before the change, where a save after
+    // a drop finds most of the list.
     if (m_comparing) {
         char old[64 * 1024];
         while (done < size) {
@@ -154,14 +211,13 @@ qint64 SafeFile::writeInPlace(const char *data, qint64 size)
         }
         if (done == size)
             return size;
-        m_comparing = false;
-        if (::ftruncate(m_fd, off_t(m_written)) != 0
-            || ::lseek(m_fd, off_t(m_written), SEEK_SET) < 0) {
-            m_error = errno;
+        if (!beginChange())
             return -1;
-        }
     }
-    if (const int error = Descriptors::writeAll(m_fd, data + done, std::size_t(size - done))) {
+    const qint64 underMarker = qBound(qint64(0), m_marker.size() - m_written, size - done);
+    done += underMarker;
+    m_written += underMarker;
+    if (const int error = writeAllAt(m_fd, data + done, size - done, m_written)) {
         m_error = error;
         return -1;
     }
@@ -206,14 +262,28 @@ bool SafeFile::finishWrite()
 {
     if (m_fd < 0)
         return m_finished || fail(EBADF);
+    if (m_direct) {
+        // Written in place, an old content longer than the new ends here: a change as well.
+        struct stat now;
+        if (::fstat(m_fd, &now) != 0)
+            return fail(errno);
+        if (m_comparing && now.st_size != m_written && !beginChange())
+            return fail(m_error);
+        if (::ftruncate(m_fd, off_t(m_written)) != 0)
+            return fail(errno);
+    }
     struct stat existing;
     const bool replaces = m_direct || ::lstat(m_target.constData(), &existing) == 0;
-    // Written in place, an old content longer than the new ends here.
-    if (m_direct && ::ftruncate(m_fd, off_t(m_written)) != 0)
+    if (replaces && !synced(m_fd))
         return fail(errno);
-    // EINVAL: a file system with nothing to sync.
-    if (replaces && ::fsync(m_fd) != 0 && errno != EINVAL)
-        return fail(errno);
+    // The rest is on the disk: now the first bytes, in place of the marker.
+    if (m_marked) {
+        if (const int error = writeAllAt(m_fd, m_head.constData(), m_head.size(), 0))
+            return fail(error);
+        if (!synced(m_fd))
+            return fail(errno);
+        m_marked = false;
+    }
     const int fd = m_fd;
     m_fd = -1;
     // A delayed write error shows at close, on network file systems.

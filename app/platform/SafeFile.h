@@ -31,6 +31,12 @@ public:
     // crash during that write leaves the file cut short, a beginning of the new content, which
     // keeps at least the part that did not change. Off by default.
     void setDirectWriteFallback(bool enabled) { m_directWriteFallback = enabled; }
+    // Written in place, the file shows it is unfinished while it differs from both the old and
+    // the new content: before the first change, marker replaces the file's first bytes and is
+    // synced; the new first bytes are put back only once the rest of the new content is synced.
+    // A crash then leaves either the old content, the new, or a file that begins with marker,
+    // which a reader can tell from a whole one. Empty (the default): no marker.
+    void setDirectWriteMarker(const QByteArray &marker) { m_marker = marker; }
     // Whether the open file is written in place.
     bool isDirectWrite() const { return m_direct; }
 
@@ -63,6 +69,7 @@ private:
     bool openTemporary();
     bool openDirect();
     qint64 writeInPlace(const char *data, qint64 size);
+    bool beginChange();
     void removeLeftovers() const;
     void unlock();
     void discard();
@@ -76,5 +83,8 @@ private:
     bool m_direct = false;
     bool m_comparing = false; // written in place, and no byte differed from the old ones yet
     qint64 m_written = 0; // written in place: the bytes given so far
+    QByteArray m_marker;
+    QByteArray m_head; // written in place with a marker: the new bytes the marker stands over
+    bool m_marked = false; // the marker is in the file
     bool m_finished = false; // written, synced and closed; not yet in place
 };

@@ -9,8 +9,10 @@
 #include "grid/GridView.h"
 #include "grid/GuardedConnect.h"
 #include "grid/TcxNavigator.h"
+#include "list/ListFileFormat.h"
 #include "list/TdxMemData.h"
 #include "ops/StatusText.h"
+#include "platform/PathText.h"
 #include "window/Dialogs.h"
 #include "window/TPJWdwState.h"
 #include "window/TStatusBar.h"
@@ -308,7 +310,7 @@ void TForm1::FormCreate()
     StatusBar1->setPanelText(2, VersionText());
     const QString path = listFilePath();
     if (QFileInfo(path).isFile()) {
-        dxMemData1->LoadFromBinaryFile(path);
+        const ListFileFormat::ReadEnd end = dxMemData1->LoadFromBinaryFile(path);
         // The walk is not hidden from the grid: it ends with the last row current, which is
         // where the next entry goes in.
         dxMemData1->first();
@@ -316,6 +318,12 @@ void TForm1::FormCreate()
             AddToTree(dxMemData1->fileNameOfCurrent());
             dxMemData1->next();
         }
+        // What was read stays in the table only: the file keeps what is left of the list until
+        // the next drop writes the table.
+        if (end != ListFileFormat::ReadEnd::Whole)
+            m_environment.dialogs->reportError(
+                    ListFileFormat::unfinishedText(dxMemData1->recordCount()),
+                    PathText::forDisplay(path));
     }
     // The match-all filter; it also fills the totals.
     SetFilterValue(QStringLiteral("%"));

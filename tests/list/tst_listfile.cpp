@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -194,6 +195,8 @@ QStringList entriesOf(const QString &folder)
 
 } // namespace
 
+Q_DECLARE_METATYPE(ListFileFormat::ReadEnd)
+
 class TestListFile : public QObject
 {
     Q_OBJECT
@@ -226,6 +229,8 @@ private Q_SLOTS:
     void cutRecordsAreLeftOut();
     void shortFiles_data();
     void shortFiles();
+    void readEnds_data();
+    void readEnds();
     void nameLength_data();
     void nameLength();
     void badLengths_data();
@@ -244,6 +249,7 @@ private Q_SLOTS:
     void failingDeviceGivesStreamWriteError();
     void failedWriteKeepsPreviousFile();
     void fullDiskKeepsPreviousList();
+    void fullDiskInPlaceLeavesAnUnfinishedList();
     void permissionsOfSavedFile();
     void symlinkedListFileStaysLink();
     void largeListIsFast();
@@ -910,15 +916,20 @@ void TestListFile::cutRecordsAreLeftOut()
                                                  [&](qsizetype end) { return end <= length; });
         TdxMemData table;
         table.open();
-        ListFileFormat::decode(full.first(length), table);
+        const ListFileFormat::ReadEnd end = ListFileFormat::decode(full.first(length), table);
         QVERIFY2(table.active(), qPrintable(QString::number(length)));
         QCOMPARE(describe(table), all.first(complete));
+        // Whole only where the file ends with a record.
+        QCOMPARE(end,
+                 length == 51 || ends.contains(length) ? ListFileFormat::ReadEnd::Whole
+                                                       : ListFileFormat::ReadEnd::Cut);
     }
 
-    // Bytes after the last record that do not make a whole record are ignored.
+    // Bytes after the last record that do not make a whole record are left out, and said so.
     TdxMemData table;
     table.open();
-    ListFileFormat::decode(full + QByteArray::fromHex("01 FF"), table);
+    QCOMPARE(ListFileFormat::decode(full + QByteArray::fromHex("01 FF"), table),
+             ListFileFormat::ReadEnd::Cut);
     QCOMPARE(describe(table), all);
 }
 
@@ -957,6 +968,69 @@ void TestListFile::shortFiles()
     QVERIFY(table.active());
     QCOMPARE(table.recordCount(), 0);
     QCOMPARE(table.currentIndex(), -1);
+}
+
+void TestListFile::readEnds_data()
+{
+    // How the read of a file ended, and the rows it gave: a file that a save in place did not
+    // finish begins with the mark instead of the signature and is read as far as it goes.
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<ListFileFormat::ReadEnd>("end");
+    QTest::addColumn<QStringList>("rows");
+    using End = ListFileFormat::ReadEnd;
+    const QByteArray records = Bytes().text("/a").fixed(16).text("/b/c").fixed(32);
+    const QStringList both {QStringLiteral("'/a'|16"), QStringLiteral("'/b/c'|32")};
+    const QStringList first {QStringLiteral("'/a'|16")};
+    QByteArray marked = WrittenHeader + records;
+    marked.replace(0, 3, ListFileFormat::UnfinishedMark);
+    const QByteArray markedHeader =
+            QByteArray(ListFileFormat::UnfinishedMark) + WrittenHeader.sliced(3);
+
+    QTest::newRow("whole") << WrittenHeader + records << End::Whole << both;
+    QTest::newRow("empty file") << QByteArray() << End::Whole << QStringList();
+    QTest::newRow("header alone") << WrittenHeader << End::Whole << QStringList();
+    QTest::newRow("last record cut") << (WrittenHeader + records).chopped(2) << End::Cut << first;
+    QTest::newRow("cut in the header") << WrittenHeader.first(20) << End::Cut << QStringList();
+    QTest::newRow("cut in the signature") << QByteArray("Ve") << End::Cut << QStringList();
+    QTest::newRow("a negative text length")
+            << WrittenHeader + Bytes().text("/a").fixed(16).u8(1).i32(-5) + records << End::Damaged
+            << first;
+    QTest::newRow("marked, every record there") << marked << End::Unfinished << both;
+    QTest::newRow("marked, last record cut") << marked.chopped(3) << End::Unfinished << first;
+    QTest::newRow("marked, no record") << markedHeader << End::Unfinished << QStringList();
+    QTest::newRow("marked, cut in the header")
+            << markedHeader.first(10) << End::Unfinished << QStringList();
+    QTest::newRow("the mark alone")
+            << QByteArray(ListFileFormat::UnfinishedMark) << End::Unfinished << QStringList();
+    QTest::newRow("marked, an older version")
+            << QByteArray(ListFileFormat::UnfinishedMark)
+                    + QByteArray(
+                            Bytes().f64(1.5).i32(1).raw(descriptor(4, 3, "Attributes")).fixed(7))
+            << End::Unfinished << QStringList {QStringLiteral("-|7")};
+    // The first two bytes of the mark are not the mark.
+    QTest::newRow("two bytes of the mark") << QByteArray("\xFF\xFF") << End::Cut << QStringList();
+}
+
+void TestListFile::readEnds()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(ListFileFormat::ReadEnd, end);
+    QFETCH(QStringList, rows);
+
+    // In memory, and from the file in pieces smaller than a record.
+    TdxMemData table;
+    table.open();
+    QCOMPARE(ListFileFormat::decode(file, table), end);
+    QCOMPARE(describe(table), rows);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tamberlink.dat"));
+    QVERIFY(writeFile(path, file));
+    QFile device(path);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    TdxMemData fromFile;
+    QCOMPARE(ListFileFormat::read(device, fromFile, 4), end);
+    QCOMPARE(describe(fromFile), rows);
 }
 
 void TestListFile::nameLength_data()
@@ -1466,6 +1540,61 @@ void TestListFile::fullDiskKeepsPreviousList()
     QCOMPARE(errorOf([&] { table.SaveToBinaryFile(path); }), QStringLiteral("Stream write error"));
     QCOMPARE(readFile(path), previous);
     QCOMPARE(entriesOf(disk.path()), QStringList {QStringLiteral("Tamberlink.dat")});
+}
+
+void TestListFile::fullDiskInPlaceLeavesAnUnfinishedList()
+{
+    // A program folder that takes no new file: the list file is written in place, and a disk
+    // that fills up stops the save after the change began, as a kill would.
+    SmallFileSystem disk(256 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.why()));
+    const QString folder = disk.filePath(QStringLiteral("program"));
+    QVERIFY(QDir(disk.path()).mkdir(QStringLiteral("program")));
+    const QString path = folder + QStringLiteral("/Tamberlink.dat");
+    QStringList listA;
+    for (int i = 0; i < 1000; ++i)
+        listA.append(QStringLiteral("'/home/anna/Pictures/IMG_%1.jpg'|32").arg(i));
+    TdxMemData table;
+    fill(table, listA);
+    table.SaveToBinaryFile(path);
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
+
+    // New rows put in after the first row, as a drop after a click on the second row: nearly
+    // the whole file changes, and the new list does not fit.
+    QStringList listB = listA.first(1);
+    for (int i = 0; i < 8000; ++i)
+        listB.append(QStringLiteral("'/home/ben/Nextcloud/some/folder/file%1.txt'|32").arg(i));
+    listB.append(listA.sliced(1));
+    fill(table, listB);
+    QString error;
+    {
+        Unprivileged user;
+        if (!user.ok())
+            QSKIP("cannot drop root rights to test permissions");
+        error = errorOf([&] { table.SaveToBinaryFile(path); });
+    }
+    QCOMPARE(error, QStringLiteral("Stream write error"));
+    QCOMPARE(entriesOf(folder), QStringList {QStringLiteral("Tamberlink.dat")});
+
+    // Read as far as whole records go, and never as a whole list.
+    TdxMemData loaded;
+    QCOMPARE(loaded.LoadFromBinaryFile(path), ListFileFormat::ReadEnd::Unfinished);
+    const QStringList rows = describe(loaded);
+    QVERIFY(rows.size() > 1);
+    QVERIFY(rows.size() < listB.size());
+    QCOMPARE(rows, listB.first(rows.size()));
+
+    // A save that fits writes the file whole again.
+    fill(table, listA);
+    {
+        Unprivileged user;
+        table.SaveToBinaryFile(path);
+    }
+    QCOMPARE(loaded.LoadFromBinaryFile(path), ListFileFormat::ReadEnd::Whole);
+    QCOMPARE(describe(loaded), listA);
 }
 
 void TestListFile::permissionsOfSavedFile()

@@ -23,10 +23,12 @@ using namespace TestFiles;
 
 namespace {
 
-bool save(const QString &path, const QByteArray &content, bool fallback = false)
+bool save(const QString &path, const QByteArray &content, bool fallback = false,
+          const QByteArray &marker = QByteArray())
 {
     SafeFile file(path);
     file.setDirectWriteFallback(fallback);
+    file.setDirectWriteMarker(marker);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
             && file.commit();
 }
@@ -188,37 +190,64 @@ void TestSafeFile::directWriteWhereTheFolderTakesNoFile()
 void TestSafeFile::directWriteKeepsWhatDidNotChange_data()
 {
     // The file as it stands when the writer stops after `given` bytes of the new content
-    // (killed, or the write given up), and the file after a complete write.
+    // (killed, or the write given up), and the file after a complete write. With a marker the
+    // file shows it is unfinished from the first change on, never passing for a shorter file.
+    QTest::addColumn<QByteArray>("marker");
     QTest::addColumn<QByteArray>("old");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("given");
     QTest::addColumn<QByteArray>("cut");
     const QByteArray list = "HEAD|row 1|row 2|row 3|";
     QTest::newRow("rows added at the end, stopped in the old part")
-            << list << list + "row 4|" << 10 << list;
+            << QByteArray() << list << list + "row 4|" << 10 << list;
     QTest::newRow("rows added at the end, stopped in the new part")
-            << list << list + "row 4|" << int(list.size()) + 3 << list + "row";
+            << QByteArray() << list << list + "row 4|" << int(list.size()) + 3 << list + "row";
     QTest::newRow("a row put in before the last one")
-            << list << QByteArray("HEAD|row 1|row 2|new|row 3|") << 19
+            << QByteArray() << list << QByteArray("HEAD|row 1|row 2|new|row 3|") << 19
             << QByteArray("HEAD|row 1|row 2|ne");
     QTest::newRow("stopped just before the change")
-            << list << QByteArray("HEAD|row 1|row X|row 3|") << 15 << list;
-    QTest::newRow("stopped just after the change") << list << QByteArray("HEAD|row 1|row X|row 3|")
-                                                   << 16 << QByteArray("HEAD|row 1|row X");
+            << QByteArray() << list << QByteArray("HEAD|row 1|row X|row 3|") << 15 << list;
+    QTest::newRow("stopped just after the change")
+            << QByteArray() << list << QByteArray("HEAD|row 1|row X|row 3|") << 16
+            << QByteArray("HEAD|row 1|row X");
     QTest::newRow("shorter, stopped before its end")
-            << list << QByteArray("HEAD|row 1|") << 8 << list;
-    QTest::newRow("the same content") << list << list << 12 << list;
-    QTest::newRow("changed at the first byte") << list << QByteArray("XEAD|") << 0 << list;
+            << QByteArray() << list << QByteArray("HEAD|row 1|") << 8 << list;
+    QTest::newRow("the same content") << QByteArray() << list << list << 12 << list;
+    QTest::newRow("changed at the first byte")
+            << QByteArray() << list << QByteArray("XEAD|") << 0 << list;
     QTest::newRow("changed at the first byte, one written")
-            << list << QByteArray("XEAD|") << 1 << QByteArray("X");
-    QTest::newRow("old file empty") << QByteArray() << list << 7 << QByteArray("HEAD|ro");
+            << QByteArray() << list << QByteArray("XEAD|") << 1 << QByteArray("X");
+    QTest::newRow("old file empty")
+            << QByteArray() << QByteArray() << list << 7 << QByteArray("HEAD|ro");
     const QByteArray big(200 * 1024, 'r');
     QTest::newRow("beyond one piece of comparing")
-            << big << big + "more" << int(big.size()) + 2 << big + "mo";
+            << QByteArray() << big << big + "more" << int(big.size()) + 2 << big + "mo";
+
+    const QByteArray mark = "###";
+    QTest::newRow("marked: stopped before the change")
+            << mark << list << QByteArray("HEAD|row 1|row X|row 3|") << 15 << list;
+    QTest::newRow("marked: stopped just after the change")
+            << mark << list << QByteArray("HEAD|row 1|row X|row 3|") << 16
+            << QByteArray("###D|row 1|row X");
+    QTest::newRow("marked: rows added at the end")
+            << mark << list << list + "row 4|" << int(list.size()) + 3
+            << QByteArray("###D|row 1|row 2|row 3|row");
+    QTest::newRow("marked: shorter, stopped before its end")
+            << mark << list << QByteArray("HEAD|row 1|") << 8 << list;
+    QTest::newRow("marked: the same content") << mark << list << list << 12 << list;
+    QTest::newRow("marked: changed under the marker, one given")
+            << mark << list << QByteArray("HXAD|row 1|") << 2 << QByteArray("###");
+    QTest::newRow("marked: changed under the marker, more given")
+            << mark << list << QByteArray("HXAD|row 1|") << 6 << QByteArray("###D|r");
+    QTest::newRow("marked: old file empty")
+            << mark << QByteArray() << list << 7 << QByteArray("###D|ro");
+    QTest::newRow("marked: new content shorter than the marker")
+            << mark << list << QByteArray("HE") << 2 << list;
 }
 
 void TestSafeFile::directWriteKeepsWhatDidNotChange()
 {
+    QFETCH(QByteArray, marker);
     QFETCH(QByteArray, old);
     QFETCH(QByteArray, content);
     QFETCH(int, given);
@@ -249,6 +278,7 @@ void TestSafeFile::directWriteKeepsWhatDidNotChange()
         {
             SafeFile file(path);
             file.setDirectWriteFallback(true);
+            file.setDirectWriteMarker(marker);
             QVERIFY(file.open(QIODevice::WriteOnly));
             QVERIFY(file.isDirectWrite());
             if (byByte) {
@@ -260,7 +290,7 @@ void TestSafeFile::directWriteKeepsWhatDidNotChange()
         }
         QCOMPARE(contentOf(path), cut);
 
-        QVERIFY(save(path, content, true));
+        QVERIFY(save(path, content, true, marker));
         QCOMPARE(contentOf(path), content);
         QCOMPARE(entriesOf(folder), QStringList {u"list.dat"_s});
     }

@@ -1,13 +1,16 @@
 // Start-up with a list file: the rows come back in file order, the tree is rebuilt, the last
 // row is current; errors show before the window and the window still opens.
+#include "DropEvents.h"
 #include "FormFixture.h"
 #include "Unprivileged.h"
 #include "collect/FolderTree.h"
 #include "grid/GridDataController.h"
+#include "list/ListFileFormat.h"
 #include "list/TdxMemData.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -51,6 +54,8 @@ private Q_SLOTS:
     void aFolderAtTheListFilePathIsNoListFile();
     void malformedListFileShowsTheErrorAndOpensEmpty();
     void unreadableListFileLeavesTheListInactive();
+    void unfinishedListFileIsReportedAndKeptUntilTheNextDrop_data();
+    void unfinishedListFileIsReportedAndKeptUntilTheNextDrop();
     void restartBringsBackWhatWasSaved();
 };
 
@@ -157,6 +162,84 @@ void TestStartup::unreadableListFileLeavesTheListInactive()
                                   .arg(QDir::toNativeSeparators(path))});
     QVERIFY(!form->table()->active());
     QCOMPARE(f.panel(0), QString());
+}
+
+void TestStartup::unfinishedListFileIsReportedAndKeptUntilTheNextDrop_data()
+{
+    // A list file a save in place did not finish (it begins with the mark), or that ends inside
+    // a record, and the rows that can be read of it.
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<int>("cutBytes");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("message");
+    const QString first =
+            QStringLiteral("The list was not completely saved when the program last ended. ");
+    QTest::newRow("marked, whole")
+            << true << 0 << 3
+            << first + QStringLiteral("3 rows were recovered; they are saved with the next drop.");
+    QTest::newRow("marked, last record cut")
+            << true << 2 << 2
+            << first + QStringLiteral("2 rows were recovered; they are saved with the next drop.");
+    QTest::newRow("cut after the first record")
+            << false << 2 + 18 << 1
+            << first + QStringLiteral("1 row was recovered; it is saved with the next drop.");
+    QTest::newRow("marked, cut in the header")
+            << true << 3 * 18 + 30 << 0 << first + QStringLiteral("No row could be recovered.");
+}
+
+void TestStartup::unfinishedListFileIsReportedAndKeptUntilTheNextDrop()
+{
+    QFETCH(bool, marked);
+    QFETCH(int, cutBytes);
+    QFETCH(int, rows);
+    QFETCH(QString, message);
+
+    FormFixture f(false);
+    const QString path = f.filePath(QStringLiteral("Tamberlink.dat"));
+    // Three records of 18 bytes each: flag, length, "/d/N.txt", flag, attributes.
+    writeListFile(
+            path,
+            {QStringLiteral("/d/1.txt"), QStringLiteral("/d/2.txt"), QStringLiteral("/d/3.txt")});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    if (marked)
+        bytes.replace(0, 3, ListFileFormat::UnfinishedMark);
+    bytes.chop(cutBytes);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    TForm1 *form = f.create();
+    QCOMPARE(f.dialogs.errors(), QStringList {message});
+    QCOMPARE(f.dialogs.shown.constFirst().details, QDir::toNativeSeparators(path));
+    QCOMPARE(form->table()->recordCount(), rows);
+    QCOMPARE(tableNames(form),
+             QStringList({QStringLiteral("/d/1.txt"), QStringLiteral("/d/2.txt"),
+                          QStringLiteral("/d/3.txt")})
+                     .first(rows));
+    QCOMPARE(f.panel(0).startsWith(QStringLiteral("Total In View: %1 ").arg(rows)), true);
+
+    // The file stays as it is, also over a restart, until a drop writes the list.
+    f.destroy();
+    f.dialogs.shown.clear();
+    form = f.create();
+    QCOMPARE(f.dialogs.errors(), QStringList {message});
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    file.close();
+
+    QSignalSpy listSaved(form, &TForm1::listFileSaved);
+    sendDrop(form, {f.filePath(QStringLiteral("new.txt"))});
+    QTRY_COMPARE(listSaved.count(), 1);
+    TdxMemData saved;
+    QCOMPARE(saved.LoadFromBinaryFile(path), ListFileFormat::ReadEnd::Whole);
+    QCOMPARE(saved.recordCount(), rows + 1);
+    f.destroy();
+    f.dialogs.shown.clear();
+    f.create();
+    QVERIFY(f.dialogs.shown.isEmpty());
 }
 
 void TestStartup::restartBringsBackWhatWasSaved()
