@@ -329,6 +329,19 @@ void TForm1::FormCreate()
     SetFilterValue(QStringLiteral("%"));
 }
 
+void TForm1::comeToFront(const QByteArray &activationToken)
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    // Qt's Wayland client hands the token to the compositor with the request; on X11 the
+    // window manager decides.
+    if (!activationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken);
+    activateWindow();
+}
+
 void TForm1::SaveListFile()
 {
     dxMemData1->SaveToBinaryFile(listFilePath());

@@ -68,6 +68,12 @@ public:
     // the window; the entries taken in so far stay and are written to the list file.
     void WMDropFiles(DropHandle &handle);
     void AddEntry(const QString &path);
+    // Paths from the command line or from a later start of the program: taken in as one drop
+    // of them from a file manager would be, after the events waiting now.
+    void takeInPaths(const QStringList &paths);
+    // Brings the window to the front and asks for the focus (a later start of the program);
+    // the Wayland desktop's token of that start, where it had one, lets it take the focus.
+    void comeToFront(const QByteArray &activationToken);
     // The intake and the rename pump the event queue after an entry (a line) once this many
     // milliseconds have passed since the last pump; 0 pumps after every one.
     void setPumpInterval(int milliseconds) { m_pumpIntervalMs = milliseconds; }
@@ -123,6 +129,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // Takes the paths in after the events waiting now, unless the window has closed by then or
+    // the drag came from this program.
+    void queueDrop(QStringList paths, bool fromThisProgram);
     // Runs the drag of the data until it is dropped or cancelled. Virtual so that tests see the
     // data without a drag loop.
     virtual Qt::DropAction execDrag(std::unique_ptr<QMimeData> data);

@@ -98,11 +98,21 @@ void TForm1::dropEvent(QDropEvent *event)
         return;
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    queueDrop(std::move(paths), event->source() != nullptr);
+}
+
+void TForm1::takeInPaths(const QStringList &paths)
+{
+    if (!paths.isEmpty())
+        queueDrop(paths, false);
+}
+
+void TForm1::queueDrop(QStringList paths, bool fromThisProgram)
+{
     // The drop is taken in after the event, like a queued drop message: a drop that the
     // program's own drag-out made is then handled once the drag has returned and set
     // MyDragDrop. A drag from this program never adds its entries again.
     // Nor is a drop made before the window was closed, should it come to be taken in after.
-    const bool fromThisProgram = event->source() != nullptr;
     auto handle = std::make_shared<DropHandle>(std::move(paths));
     QMetaObject::invokeMethod(
             this,
