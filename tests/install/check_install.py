@@ -94,8 +94,9 @@ def unescape_string(value):
 
 def exec_arguments(value):
     """The arguments of an Exec value as a launcher runs it: the string's escapes, then the
-    quoting (double quotes; \\" \\` \\$ \\\\ inside), then "%%" for "%"; other field codes are
-    an error here, since Tamberlink takes no arguments."""
+    quoting (double quotes; \\" \\` \\$ \\\\ inside), then "%%" for "%". The field code %F (the
+    files the desktop passes) stands alone as the argument "%F"; other field codes are an error
+    here, since Tamberlink takes paths only."""
     text = unescape_string(value)
     arguments = []
     i = 0
@@ -128,6 +129,9 @@ def exec_arguments(value):
                 arg.append(text[i])
                 i += 1
         word = "".join(arg)
+        if word == "%F":
+            arguments.append(word)
+            continue
         plain = []
         j = 0
         while j < len(word):
@@ -215,10 +219,13 @@ def check_tree(build, source, temp):
     if entry.get("Icon") != app_id:
         fail(f"the launcher's Icon is {entry.get('Icon')!r}, the icons are named {app_id!r}")
     arguments = exec_arguments(entry.get("Exec", ""))
-    if len(arguments) != 1 or not (folder / arguments[0]).is_file():
-        fail(f"the launcher's Exec {entry.get('Exec')!r} does not name the program in its folder")
+    if len(arguments) != 2 or not (folder / arguments[0]).is_file() or arguments[1] != "%F":
+        fail(f"the launcher's Exec {entry.get('Exec')!r} does not name the program in its folder "
+             "with the files passed to it (%F)")
+    # Offered in every file manager's Open With, but the default opener of no file type: a
+    # claim on folders would make a double click on one open it here.
     if "MimeType" in entry:
-        fail("the launcher claims file types, but Tamberlink opens no file given to it")
+        fail("the launcher claims file types: it would become a default opener")
     metainfo = ElementTree.parse(folder / f"share/metainfo/{app_id}.metainfo.xml").getroot()
     if metainfo.findtext("id") != app_id:
         fail(f"the AppStream id is {metainfo.findtext('id')!r}, the launcher is {app_id!r}")
@@ -322,8 +329,8 @@ def check_launcher(data, folder, app_id, label):
         fail(f"{label}: {error}")
         arguments = None
     program = str(folder / "Tamberlink")
-    if arguments is not None and arguments != [program]:
-        fail(f"{label}: Exec runs {arguments}, not [{program!r}]")
+    if arguments is not None and arguments != [program, "%F"]:
+        fail(f"{label}: Exec runs {arguments}, not [{program!r}, '%F']")
     if unescape_string(written.get("TryExec", "")) != program:
         fail(f"{label}: TryExec is {written.get('TryExec')!r}")
     original = desktop_entry((folder / f"share/applications/{app_id}.desktop").read_text())

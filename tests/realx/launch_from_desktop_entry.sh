@@ -3,13 +3,15 @@
 # scripts/install-desktop adds the launcher to a fresh home, and the desktop's launcher
 # (gtk-launch, by the launcher's id) starts the installed program: its window shows with the
 # class the launcher names, and closed through the window manager it writes Tamberlink.ini
-# beside the installed executable. After --uninstall the launcher is gone.
+# beside the installed executable. A second launch with two files (as "Open With" passes them)
+# hands them to the window that runs, which comes to the front, and ends. After --uninstall the
+# launcher is gone.
 # Every wait is for a condition, with a generous upper bound.
 set -euo pipefail
 
 build=${1:?usage: launch_from_desktop_entry.sh BUILD_DIR}
 repo=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/../.." && pwd)
-needs=(openbox wmctrl cmake gtk-launch xprop)
+needs=(openbox wmctrl cmake gtk-launch xprop xmessage)
 source "$(dirname -- "${BASH_SOURCE[0]}")/xserver.sh"
 
 start_window_manager
@@ -57,6 +59,33 @@ xprop -id "$win" WM_CLASS | grep -q "\"$wm_class\"" \
 # handled its start-up.
 wait_for 30 wm_window Tamberlink || fail "the window manager does not list the Tamberlink window"
 caught_up "$win"
+
+# Another window in front, then the launcher with two files: they land in the running
+# program's list, the second start ends, and the window comes to the front.
+mkdir -p "$work/files"
+touch "$work/files/first photo.jpg" "$work/files/second.txt"
+xmessage -title InFront "another window" &
+front_pid=$!
+wait_for 30 wm_window InFront || fail "the other window did not show"
+wmctrl -a InFront
+front=$(wm_window InFront)
+active_is_front() { (($(xdotool getactivewindow 2>/dev/null || echo 0) == front)); }
+wait_for 10 active_is_front || fail "the other window did not come to the front"
+(cd "$work/elsewhere" && exec gtk-launch "$id" "$work/files/first photo.jpg" "$work/files/second.txt") \
+    >"$work/gtk-launch-files.log" 2>&1 || fail "gtk-launch $id with files failed: $(cat "$work/gtk-launch-files.log")"
+list_holds_both() {
+    [[ -s $folder/Tamberlink.dat ]] && grep -qa "first photo.jpg" "$folder/Tamberlink.dat" \
+        && grep -qa "second.txt" "$folder/Tamberlink.dat"
+}
+wait_for 30 list_holds_both || fail "the files launched with were not written to the running program's list"
+running=0
+for exe in /proc/[0-9]*/exe; do
+    [[ $(readlink -- "$exe" 2>/dev/null) != "$folder/Tamberlink" ]] || running=$((running + 1))
+done
+[[ $running -eq 1 ]] || fail "$running programs run from the folder after the second launch"
+active_is_tamberlink() { [[ $(xdotool getactivewindow 2>/dev/null) == "$win" ]]; }
+wait_for 10 active_is_tamberlink || fail "the running window did not come to the front"
+kill "$front_pid" 2>/dev/null || true
 
 wmctrl -c Tamberlink
 wait_for 30 bash -c "! kill -0 $tamberlink_pid 2>/dev/null" || fail "Tamberlink did not end when closed"
