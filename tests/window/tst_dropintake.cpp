@@ -110,6 +110,8 @@ private Q_SLOTS:
     void clearDuringADrop();
     void clickDuringADropMovesTheInsertionPoint();
     void optionSwitchedDuringADrop();
+    void handedPathsAreTakenInAsADrop_data();
+    void handedPathsAreTakenInAsADrop();
 
 private:
     QTemporaryDir m_files;
@@ -477,6 +479,55 @@ void TestDropIntake::optionSwitchedDuringADrop()
     const QStringList taken = intakeOrder(form);
     QCOMPARE(taken.mid(0, 2), QStringList({deeper, deeper + QStringLiteral("/c.txt")}));
     QVERIFY(taken.contains(file(QStringLiteral("top/sub/b.txt"))));
+}
+
+void TestDropIntake::handedPathsAreTakenInAsADrop_data()
+{
+    QTest::addColumn<bool>("folderContent");
+    QTest::addColumn<bool>("afterDragOut");
+    QTest::newRow("option off") << false << false;
+    QTest::newRow("option on") << true << false;
+    QTest::newRow("after a drag-out") << true << true;
+}
+
+void TestDropIntake::handedPathsAreTakenInAsADrop()
+{
+    // Paths from the command line or a later start against a drop of the same paths from a
+    // file manager, each in a window of its own: the same rows, tree and list file.
+    QFETCH(bool, folderContent);
+    QFETCH(bool, afterDragOut);
+    const QStringList paths {file(QStringLiteral("top")), file(QStringLiteral("no such file")),
+                             file(QStringLiteral("one.txt"))};
+    QList<QStringList> rows;
+    QList<QByteArray> listFiles;
+    QList<int> saves;
+    for (const bool handed : {false, true}) {
+        FormFixture f;
+        TForm1 *form = f.form();
+        form->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(folderContent);
+        form->MyDragDrop = afterDragOut;
+        QSignalSpy saved(form, &TForm1::listFileSaved);
+        if (handed)
+            form->takeInPaths(paths);
+        else
+            sendDrop(form, paths);
+        QCOMPARE(form->table()->recordCount(), 0); // after the events waiting now
+        runQueued();
+        QStringList described;
+        form->table()->rows().forEach([&](ListRow *row) {
+            described.append(TdxMemData::fileNameText(row) + QLatin1Char('|')
+                             + QString::number(row->attributes));
+        });
+        rows.append(described);
+        saves.append(saved.count());
+        QFile list(form->listFilePath());
+        listFiles.append(list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray());
+        QCOMPARE(form->folderTree()->root()->childCount(), afterDragOut ? 0 : 1);
+    }
+    QCOMPARE(rows.at(1), rows.at(0));
+    QCOMPARE(listFiles.at(1), listFiles.at(0));
+    QCOMPARE(saves, (QList<int> {afterDragOut ? 0 : 1, afterDragOut ? 0 : 1}));
+    QCOMPARE(rows.at(0).isEmpty(), afterDragOut);
 }
 
 QTEST_MAIN(TestDropIntake)
