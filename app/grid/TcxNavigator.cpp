@@ -11,6 +11,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOption>
 #include <QToolButton>
@@ -266,6 +267,15 @@ void TcxNavigator::run(Button which)
     TdxMemData *table = c->table();
     const int focused = c->focusedIndex();
     const int page = m_view->pageRowCount();
+    // A button pressed from the keyboard that disables itself (Insert, Post, Last, ...) gives
+    // the focus to the grid, on its focused row, not to the next button, where the next Space
+    // would run that one (Delete after Insert).
+    QToolButton *pressed = m_buttons.at(which);
+    const bool pressedHadFocus = pressed->hasFocus();
+    const auto focusBackToTheGrid = qScopeGuard([this, pressed, pressedHadFocus] {
+        if (pressedHadFocus && !pressed->isEnabled())
+            m_view->setFocus(Qt::OtherFocusReason);
+    });
     auto focusOn = [this](int displayRow) { m_view->focusDisplayRow(displayRow); };
     switch (which) {
     case First:

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -195,8 +196,10 @@ void TForm1::createControls()
     connectGuarded(Button1, &QPushButton::clicked, this, dialogs, &TForm1::RenameClick);
     connectGuarded(CheckBox2, &QCheckBox::clicked, this, dialogs, &TForm1::CheckBox2Click);
     // A click anywhere in the tree (on a node, beside it, on an expander) re-applies the
-    // selected node's folder; moving the selection with the keys does not.
+    // selected node's folder; moving the selection with the keys does not, Enter or Space on
+    // the node does: they are the keyboard's click.
     cxTreeView1->viewport()->installEventFilter(this);
+    cxTreeView1->installEventFilter(this);
     connectGuarded(m_controller, &GridDataController::selectionChanged, this, dialogs,
                    &TForm1::cxGrid1DBTableView1SelectionChanged);
     connectGuarded(cxGrid1DBTableView1, &GridView::mousePressed, this, dialogs,
@@ -228,6 +231,19 @@ void TForm1::createControls()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == cxTreeView1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool clickKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+                || key->key() == Qt::Key_Space || key->key() == Qt::Key_Select;
+        if (clickKey && !(key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier))) {
+            // The node with the keyboard focus is the one clicked; a click selects it first.
+            const QModelIndex current = cxTreeView1->currentIndex();
+            if (current.isValid())
+                cxTreeView1->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+            m_environment.dialogs->guarded([this] { cxTreeView1Click(); });
+            return true;
+        }
+    }
     if (watched == cxTreeView1->viewport() && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // After the tree has handled the release, so that its selection is final.

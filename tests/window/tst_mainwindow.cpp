@@ -10,6 +10,7 @@
 #include "collect/FolderTree.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void deleteQuestions();
     void navigatorStates();
     void insertKeyAddsAnEmptyRowAboveTheFocusedOne();
+    void navigatorButtonThatDisablesItselfGivesTheFocusToTheGrid_data();
+    void navigatorButtonThatDisablesItselfGivesTheFocusToTheGrid();
     void guardShowsTheErrorAndGoesOn();
 };
 
@@ -368,6 +371,53 @@ void TestMainWindow::insertKeyAddsAnEmptyRowAboveTheFocusedOne()
     QCOMPARE(c->focusedRow()->recId, 4);
     QTest::keyClick(form->gridView(), Qt::Key_Escape);
     QCOMPARE(form->table()->recordCount(), 3);
+}
+
+void TestMainWindow::navigatorButtonThatDisablesItselfGivesTheFocusToTheGrid_data()
+{
+    // The button pressed with Space, what comes before, and where the focus ends: the grid
+    // where the button disabled itself, the button where it stays enabled.
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("insertFirst");
+    QTest::addColumn<bool>("toTheGrid");
+    QTest::newRow("Insert") << int(TcxNavigator::Insert) << false << true;
+    QTest::newRow("Post") << int(TcxNavigator::Post) << true << true;
+    QTest::newRow("Cancel") << int(TcxNavigator::Cancel) << true << true;
+    QTest::newRow("Last") << int(TcxNavigator::Last) << false << true;
+    QTest::newRow("Next stays enabled") << int(TcxNavigator::Next) << false << false;
+}
+
+void TestMainWindow::navigatorButtonThatDisablesItselfGivesTheFocusToTheGrid()
+{
+    QFETCH(int, button);
+    QFETCH(bool, insertFirst);
+    QFETCH(bool, toTheGrid);
+    FormFixture f;
+    TForm1 *form = f.form();
+    addRows(form, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    form->show();
+    QApplication::setActiveWindow(form);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto *nav = form->findChild<TcxNavigator *>();
+    GridDataController *c = form->gridController();
+    if (insertFirst)
+        nav->click(TcxNavigator::Insert);
+    QToolButton *pressed = nav->button(TcxNavigator::Button(button));
+    pressed->setFocus(Qt::TabFocusReason);
+    QVERIFY(pressed->hasFocus());
+    const int rowsBefore = form->table()->recordCount();
+
+    QTest::keyClick(pressed, Qt::Key_Space);
+    QCOMPARE(form->gridView()->hasFocus(), toTheGrid);
+    QCOMPARE(pressed->hasFocus(), !toTheGrid);
+    if (button == TcxNavigator::Insert) {
+        // On the new, empty row; a second Space there asks nothing and deletes nothing.
+        QCOMPARE(form->table()->state(), TdxMemData::State::Insert);
+        QVERIFY(!c->focusedRow()->hasFileName);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(f.dialogs.shown.isEmpty());
+        QCOMPARE(form->table()->recordCount(), rowsBefore + 1);
+    }
 }
 
 void TestMainWindow::guardShowsTheErrorAndGoesOn()

@@ -13,6 +13,7 @@
 #include "list/TdxMemData.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -148,6 +149,8 @@ private Q_SLOTS:
     void cutPathShowsWholeAsTooltip();
     void cutNodeShowsWholeAsTooltip();
     void treeDrawsConnectingLines();
+    void keyboardAloneNarrowsTheGrid_data();
+    void keyboardAloneNarrowsTheGrid();
 };
 
 void TestViewFilter::workedExample_data()
@@ -619,6 +622,68 @@ void TestViewFilter::treeDrawsConnectingLines()
     // "a" has "b" below it, so its line passes beside "x"; "/" has no sibling below.
     QVERIFY(dotsInColumn(slotMiddle(1)) >= row.height() / 3);
     QCOMPARE(dotsInColumn(slotMiddle(2)), 0);
+}
+
+void TestViewFilter::keyboardAloneNarrowsTheGrid_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void TestViewFilter::keyboardAloneNarrowsTheGrid()
+{
+    // From the start to a narrowed, selected grid with keys only: Tab to the tree, arrows to
+    // open branches and move, then Enter or Space on the folder; moving alone changes nothing.
+    QFETCH(int, key);
+    FormFixture f;
+    TForm1 *form = f.form();
+    QList<Entry> entries;
+    for (const Example &e : posixExample)
+        entries.append(e.entry);
+    addEntries(form, entries);
+    form->SetFilterValue(QStringLiteral("%"));
+    form->show();
+    QApplication::setActiveWindow(form);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTreeView *tree = treeView(form);
+    QVERIFY(form->gridView()->hasFocus());
+    for (int i = 0; i < 40 && !tree->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(tree->hasFocus());
+
+    // Tamberlink, /, Data, Users: Down to the root, then Right opens and Right moves in.
+    QTest::keyClick(tree, Qt::Key_Down);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(tree, Qt::Key_Right);
+        QTest::keyClick(tree, Qt::Key_Right);
+    }
+    const FolderNode *users =
+            nodeAt(form->folderTree(),
+                   {QStringLiteral("/"), QStringLiteral("Data"), QStringLiteral("Users")});
+    auto *model = static_cast<FolderTreeModel *>(tree->model());
+    QCOMPARE(tree->currentIndex(), model->indexFromNode(users));
+    QCoreApplication::processEvents();
+    QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("%"));
+    QCOMPARE(form->gridController()->rowCount(), int(entries.size()));
+
+    QTest::keyClick(tree, Qt::Key(key));
+    QCoreApplication::processEvents();
+    QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("/Data/Users%"));
+    QCOMPARE(form->gridController()->rowCount(), 5);
+    QCOMPARE(f.panel(0), QStringLiteral("Total In View: 5   Selected: 5   "));
+    QVERIFY(tree->selectionModel()->isSelected(model->indexFromNode(users)));
+    // The key went to the click alone: the node was not renamed, nor the search moved on.
+    QCOMPARE(tree->currentIndex(), model->indexFromNode(users));
+
+    // Up to the parent: nothing changes until the next Enter or Space.
+    QTest::keyClick(tree, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("/Data/Users%"));
+    QTest::keyClick(tree, Qt::Key(key));
+    QCoreApplication::processEvents();
+    QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("/Data%"));
 }
 
 QTEST_MAIN(TestViewFilter)
