@@ -6,6 +6,7 @@
 #include "ops/DragOut.h"
 #include "platform/PathText.h"
 #include "window/Dialogs.h"
+#include "window/DragImage.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -13,6 +14,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QUrl>
 
 #ifdef TAMBERLINK_HAS_XCB
 #include <xcb/xcb.h>
@@ -133,6 +135,13 @@ void TForm1::cxGrid1DBTableView1MouseMove(Qt::MouseButtons Buttons, Qt::Keyboard
 Qt::DropAction TForm1::execDrag(std::unique_ptr<QMimeData> data)
 {
     auto *drag = new QDrag(this);
+    // The card under the pointer: how many entries, and the first one's name.
+    const QList<QUrl> urls = data->urls();
+    if (!urls.isEmpty()) {
+        drag->setPixmap(DragImage::make(int(urls.size()), PathText::fromFileUrl(urls.constFirst()),
+                                        font(), palette(), devicePixelRatioF()));
+        drag->setHotSpot(QPoint(-12, -12));
+    }
     drag->setMimeData(data.release());
     DropSource dropSource;
     // Installed once the drag runs, so that it sees key presses before the drag's own filter.
