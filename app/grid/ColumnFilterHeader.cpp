@@ -98,7 +98,30 @@ void ColumnFilterHeader::paintSection(QPainter *painter, const QRect &rect, int 
     if (!button.isNull())
         paintButton(painter, button, m_filteredColumns.contains(logicalIndex),
                     logicalIndex == m_hoveredButton);
+    if (m_keySectionMarked && logicalIndex == m_keySection) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect.adjusted(2, 2, -2, -2);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, this);
+    }
     painter->restore();
+}
+
+void ColumnFilterHeader::setKeySection(int logicalIndex, bool marked)
+{
+    if (logicalIndex == m_keySection && marked == m_keySectionMarked)
+        return;
+    m_keySection = logicalIndex;
+    m_keySectionMarked = marked;
+    viewport()->update();
+}
+
+void ColumnFilterHeader::openFilter(int logicalIndex)
+{
+    if (logicalIndex < 0 || logicalIndex >= count() || isSectionHidden(logicalIndex))
+        return;
+    const QPoint corner(sectionViewportPosition(logicalIndex), viewport()->height());
+    Q_EMIT filterButtonClicked(logicalIndex, viewport()->mapToGlobal(corner));
 }
 
 void ColumnFilterHeader::paintButton(QPainter *painter, const QRect &rect, bool filtered,
@@ -159,8 +182,7 @@ void ColumnFilterHeader::mousePressEvent(QMouseEvent *event)
         // The base class never sees this press, so it neither sorts, moves nor selects.
         m_swallowRelease = true;
         event->accept();
-        const QPoint corner(sectionViewportPosition(section), viewport()->height());
-        Q_EMIT filterButtonClicked(section, viewport()->mapToGlobal(corner));
+        openFilter(section);
     } else {
         QHeaderView::mousePressEvent(event);
     }

@@ -25,6 +25,14 @@ public:
     // resizes a column.
     bool isOnSectionEdge(const QPoint &pos) const;
 
+    // The column the grid's keys act on, drawn with a focus frame while marked (the grid has
+    // the focus); -1 for none.
+    void setKeySection(int logicalIndex, bool marked);
+    int keySection() const { return m_keySection; }
+    bool isKeySectionMarked() const { return m_keySectionMarked; }
+    // Asks for the column's filter drop-down as a click on its button does.
+    void openFilter(int logicalIndex);
+
 Q_SIGNALS:
     // globalPos: the section's bottom-left corner on the screen, where its drop-down opens.
     void filterButtonClicked(int logicalIndex, QPoint globalPos);
@@ -49,5 +57,7 @@ private:
 
     QSet<int> m_filteredColumns;
     int m_hoveredButton = -1;
+    int m_keySection = -1;
+    bool m_keySectionMarked = false;
     bool m_swallowRelease = false; // the press went to a button
 };

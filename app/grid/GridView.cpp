@@ -46,6 +46,7 @@ GridView::GridView(GridModel *model, GridDialogs *dialogs, QWidget *parent)
     m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_header->setSectionHidden(GridDataController::RecIdColumn, true);
     m_header->setMinimumSectionSize(20);
+    m_keyColumn = GridDataController::FileNameColumn;
     connect(m_header, &QHeaderView::sectionClicked, this, &GridView::sectionClicked);
     connect(m_header, &QHeaderView::sectionResized, this, [this] {
         if (!m_fitting)
@@ -230,17 +231,56 @@ void GridView::sectionClicked(int section)
     // sort. Only the view changes order, never the table.
     GridDataController *c = controller();
     if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
-        c->clearSort();
-        m_header->setSortIndicatorShown(false);
+        clearSort();
         return;
     }
     Qt::SortOrder order = Qt::AscendingOrder;
     if (c->sortColumn() == section && c->sortOrder() == Qt::AscendingOrder)
         order = Qt::DescendingOrder;
-    c->setSort(section, order);
+    sortByColumn(section, order);
+}
+
+void GridView::sortByColumn(int column, Qt::SortOrder order)
+{
+    GridDataController *c = controller();
+    c->setSort(column, order);
     m_header->setSortIndicatorShown(true);
-    m_header->setSortIndicator(section, order);
+    m_header->setSortIndicator(column, order);
     scrollToRow(c->focusedIndex());
+}
+
+void GridView::clearSort()
+{
+    controller()->clearSort();
+    m_header->setSortIndicatorShown(false);
+}
+
+void GridView::setKeyColumn(int column)
+{
+    if (column < 0 || column >= m_header->count() || m_header->isSectionHidden(column))
+        return;
+    m_keyColumn = column;
+    markKeyColumn();
+}
+
+void GridView::moveKeyColumn(int step)
+{
+    // Among the shown columns in the order they stand, stopping at either end.
+    int visual = m_header->visualIndex(m_keyColumn);
+    for (visual += step; visual >= 0 && visual < m_header->count(); visual += step) {
+        const int logical = m_header->logicalIndex(visual);
+        if (!m_header->isSectionHidden(logical)) {
+            setKeyColumn(logical);
+            return;
+        }
+    }
+}
+
+void GridView::markKeyColumn()
+{
+    if (m_header->isSectionHidden(m_keyColumn))
+        moveKeyColumn(1);
+    m_header->setKeySection(m_keyColumn, hasFocus());
 }
 
 void GridView::paintEvent(QPaintEvent *event)
@@ -318,12 +358,14 @@ void GridView::scrollContentsBy(int, int)
 void GridView::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    markKeyColumn();
     viewport()->update();
 }
 
 void GridView::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    markKeyColumn();
     viewport()->update();
 }
 
@@ -464,7 +506,20 @@ bool GridView::handleKey(QKeyEvent *event)
         c->selectAll();
         return true;
     }
+    // The key column's filter drop-down opens as a drop-down list's does.
+    const Qt::KeyboardModifiers plainMods = mods & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    if ((event->key() == Qt::Key_F4 && plainMods == Qt::NoModifier)
+        || (event->key() == Qt::Key_Down && plainMods == Qt::AltModifier)) {
+        m_header->openFilter(m_keyColumn);
+        return true;
+    }
     switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (plainMods != Qt::NoModifier)
+            break;
+        moveKeyColumn(event->key() == Qt::Key_Left ? -1 : 1);
+        return true;
     case Qt::Key_Up:
         moveFocusTo(focused < 0 ? 0 : focused - 1, mods);
         return true;

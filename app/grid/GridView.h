@@ -52,6 +52,16 @@ public:
     // A drag of the selection has started: the pending narrowing of the press is dropped.
     void cancelPendingClick();
 
+    // The column the keys act on (a logical index; FileName at first): Left and Right move it
+    // among the shown columns, F4 and Alt+Down open its filter drop-down, and the header marks
+    // it while the grid has the focus.
+    int keyColumn() const { return m_keyColumn; }
+    void setKeyColumn(int column);
+    // Sorts the view by a column, as a click on its header does; clearSort() drops the sort,
+    // as a Ctrl+click does.
+    void sortByColumn(int column, Qt::SortOrder order);
+    void clearSort();
+
     static QString noDataText() { return QStringLiteral("<No data to display>"); }
     static QString confirmCaption() { return QStringLiteral("Confirm"); }
     static QString deleteRecordText() { return QStringLiteral("Delete record?"); }
@@ -80,6 +90,8 @@ protected:
 
 private:
     bool handleKey(QKeyEvent *event);
+    void moveKeyColumn(int step);
+    void markKeyColumn();
     void updateGeometries();
     void updateScrollBar();
     void fitColumns();
@@ -102,4 +114,5 @@ private:
     bool m_syncPending = false;
     bool m_scrollToFocus = false;
     bool m_headerEdgePressed = false; // the header's last press took a column's edge
+    int m_keyColumn = 1; // FileName
 };

@@ -4,6 +4,7 @@
 #include "collect/FolderTree.h"
 #include "collect/FolderTreeModel.h"
 #include "filter/FilterCriteria.h"
+#include "grid/ColumnFilterHeader.h"
 #include "grid/ColumnFilterPopup.h"
 #include "grid/FilterBar.h"
 #include "grid/GridDataController.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -149,6 +151,7 @@ private Q_SLOTS:
     void cutPathShowsWholeAsTooltip();
     void cutNodeShowsWholeAsTooltip();
     void treeDrawsConnectingLines();
+    void columnHeaderFromTheKeyboard();
     void keyboardAloneNarrowsTheGrid_data();
     void keyboardAloneNarrowsTheGrid();
 };
@@ -684,6 +687,78 @@ void TestViewFilter::keyboardAloneNarrowsTheGrid()
     QTest::keyClick(tree, Qt::Key(key));
     QCoreApplication::processEvents();
     QCOMPARE(form->MyFilterValue.toString(), QStringLiteral("/Data%"));
+}
+
+void TestViewFilter::columnHeaderFromTheKeyboard()
+{
+    // From the grid: Left and Right pick the column the keys act on (marked in the header while
+    // the grid has the focus), F4 and Alt+Down open its filter drop-down, which the keys work.
+    FormFixture f;
+    TForm1 *form = f.form();
+    addEntries(form, {{"/k/1", 32}, {"/k/2", 16}, {"/x/3", 16}});
+    form->SetFilterValue(QStringLiteral("%"));
+    form->show();
+    QApplication::setActiveWindow(form);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    GridView *grid = form->gridView();
+    grid->setFocus();
+    QVERIFY(grid->hasFocus());
+    ColumnFilterHeader *header = grid->header();
+    QCOMPARE(grid->keyColumn(), int(GridDataController::FileNameColumn));
+    QCOMPARE(header->keySection(), int(GridDataController::FileNameColumn));
+
+    const auto openedPopup = [form]() -> ColumnFilterPopup * {
+        const auto popups = form->findChildren<ColumnFilterPopup *>();
+        for (ColumnFilterPopup *popup : popups)
+            if (popup->isVisible())
+                return popup;
+        return nullptr;
+    };
+
+    // Right to Attributes (and no further: RecId is hidden, Attributes is last); Alt+Down.
+    const int focusedRow = form->gridController()->focusedIndex();
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QCOMPARE(grid->keyColumn(), int(GridDataController::AttributesColumn));
+    QCOMPARE(header->keySection(), int(GridDataController::AttributesColumn));
+    QCOMPARE(form->gridController()->focusedIndex(), focusedRow); // the rows stay as they were
+    QTest::keyClick(grid, Qt::Key_Down, Qt::AltModifier);
+    ColumnFilterPopup *popup = openedPopup();
+    QVERIFY(popup);
+    QCOMPARE(popup->column(), FilterColumn::Attributes);
+    QTRY_VERIFY(popup->list()->hasFocus());
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QTRY_VERIFY(!openedPopup());
+    QCOMPARE(form->gridController()->rowCount(), 3);
+
+    // Left back to FileName; F4, then a value chosen with the keys.
+    QTest::keyClick(grid, Qt::Key_Left);
+    QTest::keyClick(grid, Qt::Key_Left);
+    QCOMPARE(grid->keyColumn(), int(GridDataController::FileNameColumn));
+    QTest::keyClick(grid, Qt::Key_F4);
+    popup = openedPopup();
+    QVERIFY(popup);
+    QCOMPARE(popup->column(), FilterColumn::FileName);
+    QListWidget *list = popup->list();
+    const QList<QListWidgetItem *> found =
+            list->findItems(QStringLiteral("/x/3"), Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    list->setCurrentItem(found.constFirst());
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_COMPARE(inView(form->gridController()), QStringList {QStringLiteral("/x/3")});
+
+    // The mark goes with the focus.
+    form->findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->setFocus();
+    QVERIFY(!grid->hasFocus());
+    QCOMPARE(header->keySection(), int(GridDataController::FileNameColumn));
+    QVERIFY(!header->isKeySectionMarked());
+
+    // Sorting by the key column as the header's click does, and dropping the sort.
+    grid->sortByColumn(GridDataController::AttributesColumn, Qt::DescendingOrder);
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), int(GridDataController::AttributesColumn));
+    grid->clearSort();
+    QVERIFY(!header->isSortIndicatorShown());
 }
 
 QTEST_MAIN(TestViewFilter)
