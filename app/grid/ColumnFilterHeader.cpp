@@ -99,10 +99,12 @@ void ColumnFilterHeader::paintSection(QPainter *painter, const QRect &rect, int 
         paintButton(painter, button, m_filteredColumns.contains(logicalIndex),
                     logicalIndex == m_hoveredButton);
     if (m_keySectionMarked && logicalIndex == m_keySection) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = rect.adjusted(2, 2, -2, -2);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, this);
+        // Drawn here rather than by the style, which may draw a focus frame only after a
+        // focus change by key.
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        painter->drawRect(rect.adjusted(2, 2, -3, -3));
     }
     painter->restore();
 }

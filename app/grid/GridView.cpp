@@ -59,6 +59,7 @@ GridView::GridView(GridModel *model, GridDialogs *dialogs, QWidget *parent)
     connect(m_header, &ColumnFilterHeader::mousePressed, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos) {
                 m_headerEdgePressed = m_header->isOnSectionEdge(pos);
+                hideKeyColumn();
                 Q_EMIT mousePressed(button, modifiers, m_header->viewport()->mapTo(this, pos));
             });
     connect(m_header, &ColumnFilterHeader::mouseMoved, this,
@@ -276,11 +277,19 @@ void GridView::moveKeyColumn(int step)
     }
 }
 
+void GridView::hideKeyColumn()
+{
+    if (!m_keyColumnInUse)
+        return;
+    m_keyColumnInUse = false;
+    markKeyColumn();
+}
+
 void GridView::markKeyColumn()
 {
     if (m_header->isSectionHidden(m_keyColumn))
         moveKeyColumn(1);
-    m_header->setKeySection(m_keyColumn, hasFocus());
+    m_header->setKeySection(m_keyColumn, m_keyColumnInUse && hasFocus());
 }
 
 void GridView::paintEvent(QPaintEvent *event)
@@ -419,6 +428,7 @@ void GridView::pressOnRow(int displayRow, Qt::MouseButton button, Qt::KeyboardMo
 void GridView::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
+    hideKeyColumn();
     m_pendingRow = nullptr;
     const QPoint pos = event->position().toPoint();
     m_dialogs->guarded([&] {
@@ -510,6 +520,8 @@ bool GridView::handleKey(QKeyEvent *event)
     const Qt::KeyboardModifiers plainMods = mods & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
     if ((event->key() == Qt::Key_F4 && plainMods == Qt::NoModifier)
         || (event->key() == Qt::Key_Down && plainMods == Qt::AltModifier)) {
+        m_keyColumnInUse = true;
+        markKeyColumn();
         m_header->openFilter(m_keyColumn);
         return true;
     }
@@ -518,7 +530,9 @@ bool GridView::handleKey(QKeyEvent *event)
     case Qt::Key_Right:
         if (plainMods != Qt::NoModifier)
             break;
+        m_keyColumnInUse = true;
         moveKeyColumn(event->key() == Qt::Key_Left ? -1 : 1);
+        markKeyColumn();
         return true;
     case Qt::Key_Up:
         moveFocusTo(focused < 0 ? 0 : focused - 1, mods);

@@ -53,8 +53,8 @@ public:
     void cancelPendingClick();
 
     // The column the keys act on (a logical index; FileName at first): Left and Right move it
-    // among the shown columns, F4 and Alt+Down open its filter drop-down, and the header marks
-    // it while the grid has the focus.
+    // among the shown columns, F4 and Alt+Down open its filter drop-down. Once one of these keys
+    // was used, the header marks it while the grid has the focus, until the next mouse press.
     int keyColumn() const { return m_keyColumn; }
     void setKeyColumn(int column);
     // Sorts the view by a column, as a click on its header does; clearSort() drops the sort,
@@ -92,6 +92,7 @@ private:
     bool handleKey(QKeyEvent *event);
     void moveKeyColumn(int step);
     void markKeyColumn();
+    void hideKeyColumn();
     void updateGeometries();
     void updateScrollBar();
     void fitColumns();
@@ -115,4 +116,5 @@ private:
     bool m_scrollToFocus = false;
     bool m_headerEdgePressed = false; // the header's last press took a column's edge
     int m_keyColumn = 1; // FileName
+    bool m_keyColumnInUse = false; // the header marks the key column
 };

@@ -706,6 +706,8 @@ void TestViewFilter::columnHeaderFromTheKeyboard()
     ColumnFilterHeader *header = grid->header();
     QCOMPARE(grid->keyColumn(), int(GridDataController::FileNameColumn));
     QCOMPARE(header->keySection(), int(GridDataController::FileNameColumn));
+    // Unmarked until a key of the header is used: the grid looks as it always has.
+    QVERIFY(!header->isKeySectionMarked());
 
     const auto openedPopup = [form]() -> ColumnFilterPopup * {
         const auto popups = form->findChildren<ColumnFilterPopup *>();
@@ -721,6 +723,7 @@ void TestViewFilter::columnHeaderFromTheKeyboard()
     QTest::keyClick(grid, Qt::Key_Right);
     QCOMPARE(grid->keyColumn(), int(GridDataController::AttributesColumn));
     QCOMPARE(header->keySection(), int(GridDataController::AttributesColumn));
+    QVERIFY(header->isKeySectionMarked());
     QCOMPARE(form->gridController()->focusedIndex(), focusedRow); // the rows stay as they were
     QTest::keyClick(grid, Qt::Key_Down, Qt::AltModifier);
     ColumnFilterPopup *popup = openedPopup();
@@ -747,10 +750,16 @@ void TestViewFilter::columnHeaderFromTheKeyboard()
     QTest::keyClick(list, Qt::Key_Return);
     QTRY_COMPARE(inView(form->gridController()), QStringList {QStringLiteral("/x/3")});
 
-    // The mark goes with the focus.
+    // The mark goes with the focus, comes back with it, and goes at a mouse press.
+    grid->setFocus();
+    QVERIFY(header->isKeySectionMarked());
     form->findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->setFocus();
     QVERIFY(!grid->hasFocus());
     QCOMPARE(header->keySection(), int(GridDataController::FileNameColumn));
+    QVERIFY(!header->isKeySectionMarked());
+    grid->setFocus();
+    QVERIFY(header->isKeySectionMarked());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->rowRect(0).center());
     QVERIFY(!header->isKeySectionMarked());
 
     // Sorting by the key column as the header's click does, and dropping the sort.
