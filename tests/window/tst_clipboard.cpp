@@ -16,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -183,6 +184,7 @@ void TestClipboard::menuByEveryRouteWithEachEntry()
     GridView *grid = form->gridView();
     GridDataController *c = form->gridController();
     QMenu *menu = form->popupMenu();
+    QSignalSpy asked(grid, &GridView::contextMenuRequested);
 
     // Where the menu is to open: at the pointer, or below the focused row (the last one).
     QPoint expected;
@@ -197,6 +199,7 @@ void TestClipboard::menuByEveryRouteWithEachEntry()
                         route == QLatin1String("Menu key") ? Qt::NoModifier : Qt::ShiftModifier);
         expected = grid->viewport()->mapToGlobal(grid->rowRect(2).bottomLeft());
     }
+    QCOMPARE(asked.count(), 1);
     QVERIFY(menu->isVisible());
     QCOMPARE(QApplication::activePopupWidget(), menu);
     QCOMPARE(entriesOf(menu),
