@@ -9,6 +9,7 @@
 #include "list/TdxMemData.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -571,6 +572,21 @@ bool GridView::handleKey(QKeyEvent *event)
             return true;
         }
         break;
+    case Qt::Key_Menu:
+        // The X11 and Wayland platforms send the context menu event for the Menu key before the
+        // key itself, which then goes to the menu already open: it reaches the view only where
+        // the platform did not ask for a menu.
+        if (!(mods & ~Qt::KeypadModifier)) {
+            Q_EMIT contextMenuRequested(keyboardMenuPoint());
+            return true;
+        }
+        break;
+    case Qt::Key_F10:
+        if ((mods & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+            Q_EMIT contextMenuRequested(keyboardMenuPoint());
+            return true;
+        }
+        break;
     case Qt::Key_Escape:
         if (c->table()->state() == TdxMemData::State::Insert
             || c->table()->state() == TdxMemData::State::Edit) {
@@ -582,6 +598,27 @@ bool GridView::handleKey(QKeyEvent *event)
         break;
     }
     return false;
+}
+
+void GridView::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    // A keyboard's event carries where the pointer happens to be: the menu goes to the focus.
+    Q_EMIT contextMenuRequested(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                            : keyboardMenuPoint());
+}
+
+QPoint GridView::keyboardMenuPoint() const
+{
+    const int focused = controller()->focusedIndex();
+    QPoint at(0, 0);
+    if (focused >= topRow() && focused < topRow() + pageRowCount()) {
+        const QRect row = rowRect(focused);
+        const int name = GridDataController::FileNameColumn;
+        at = QPoint(m_header->sectionViewportPosition(name) + 3, row.bottom());
+        at.setX(qBound(0, at.x(), qMax(0, viewport()->width() - 1)));
+    }
+    return viewport()->mapToGlobal(at);
 }
 
 void GridView::insertRow()

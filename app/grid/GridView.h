@@ -73,6 +73,10 @@ Q_SIGNALS:
     // button is down. They come after the view has handled the event itself.
     void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos);
     void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint &pos);
+    // The view's context menu is asked for, at a point of the screen: by the right button (at
+    // the pointer, after the press has been handled), or by the Menu key or Shift+F10 (below
+    // the focused row).
+    void contextMenuRequested(const QPoint &globalPos);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -82,6 +86,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -93,6 +98,9 @@ private:
     void moveKeyColumn(int step);
     void markKeyColumn();
     void hideKeyColumn();
+    // Where a context menu asked for from the keyboard opens: below the focused row where it is
+    // in sight, else at the top of the rows.
+    QPoint keyboardMenuPoint() const;
     void updateGeometries();
     void updateScrollBar();
     void fitColumns();

@@ -14,6 +14,7 @@
 #include "ops/StatusText.h"
 #include "platform/PathText.h"
 #include "window/Dialogs.h"
+#include "window/FileManager.h"
 #include "window/TPJWdwState.h"
 #include "window/TStatusBar.h"
 #include "window/TcxTreeView.h"
@@ -87,6 +88,10 @@ TForm1::TForm1(const Environment &environment, QWidget *parent)
     : QWidget(parent)
     , m_environment(environment)
 {
+    if (!m_environment.fileManager) {
+        m_ownFileManager = std::make_unique<DesktopFileManager>();
+        m_environment.fileManager = m_ownFileManager.get();
+    }
     // The artwork lives in the static widgets library, where nothing else would keep it.
     Q_INIT_RESOURCE(tamberlink);
     setObjectName(QStringLiteral("Form1"));
@@ -206,6 +211,7 @@ void TForm1::createControls()
                    &TForm1::cxGrid1DBTableView1MouseDown);
     connectGuarded(cxGrid1DBTableView1, &GridView::mouseMoved, this, dialogs,
                    &TForm1::cxGrid1DBTableView1MouseMove);
+    createPopupMenu();
 
     // Tab order: the grid, the filter bar's controls, the navigator's buttons, the tree, then
     // the tool panel's controls.

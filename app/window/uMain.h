@@ -1,11 +1,13 @@
 // The main window: every control of the layout, start-up, and the handlers that bind the
-// controls to the list, the folder tree and the filter. Its members live in seven files:
+// controls to the list, the folder tree and the filter. Its members live in eight files:
 //   uMain.h          this declaration
 //   uMain.cpp        controls and layout, start-up, the list file, the tree, totals, Clear,
 //                    the event pump of long runs
 //   uMainDrop.cpp    the drop intake: drop events, WMDropFiles, AddEntry
 //   uMainFilter.cpp  the tree-driven view filter: SetFilterValue, cxTreeView1Click, CheckBox2Click
 //   uMainDrag.cpp    the drag-out: the grid's mouse handlers and the drag with its drop source
+//   uMainClipboard.cpp  the grid's context menu: Copy (the clipboard), Select All, Show in File
+//                    Manager
 //   uMainExport.cpp  Export: ExportListBtnClick
 //   uMainRename.cpp  Rename by a list file: RenameClick
 #pragma once
@@ -21,12 +23,15 @@
 
 class Dialogs;
 class DropHandle;
+class FileManager;
 class FolderTree;
 class FolderWalk;
 class FolderTreeModel;
 class GridDataController;
 class GridModel;
 class GridView;
+class QAction;
+class QMenu;
 class QMimeData;
 class QCheckBox;
 class QPushButton;
@@ -45,6 +50,8 @@ public:
     {
         QString programDir; // where Tamberlink.dat and Tamberlink.ini live
         Dialogs *dialogs = nullptr; // required: every question and error box goes through it
+        // Show in File Manager goes through it; the desktop's own when none is given.
+        FileManager *fileManager = nullptr;
     };
 
     static constexpr int ClientWidth = 595;
@@ -88,6 +95,16 @@ public:
                                       const QPoint &pos);
     void cxGrid1DBTableView1MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift,
                                       const QPoint &pos);
+
+    // The grid's context menu (the right button, the Menu key, Shift+F10), at a point of the
+    // screen, and its entries. CopyClick (also Ctrl+C and Ctrl+Insert in the grid) puts the
+    // selected entries on the clipboard as files, in view order, checked as a drag-out checks
+    // them; ShowInFileManagerClick shows the focused entry in its folder.
+    void cxGrid1DBTableView1ContextPopup(const QPoint &globalPos);
+    void CopyClick();
+    void SelectAllClick();
+    void ShowInFileManagerClick();
+    QMenu *popupMenu() const { return PopupMenu1; }
 
     // The folder tree. Virtual so that tests can make it fail.
     virtual void AddToTree(const QString &path);
@@ -141,6 +158,7 @@ private:
     void CreateWindowHandle();
     void DestroyWindowHandle();
     void createControls();
+    void createPopupMenu();
     void layoutControls();
     QFont windowFont() const;
     // One entry of the intake: its row, its folders in the tree, the totals; true when the
@@ -174,6 +192,11 @@ private:
     TStatusBar *StatusBar1 = nullptr;
     TcxNavigator *cxNavigator1 = nullptr;
     TcxTreeView *cxTreeView1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Copy1 = nullptr; // "Copy"
+    QAction *SelectAll1 = nullptr; // "Select All"
+    QAction *ShowinFileManager1 = nullptr; // "Show in File Manager"
+    std::unique_ptr<FileManager> m_ownFileManager; // the desktop's, where none was given
     QWidget *Splitter1 = nullptr;
     QWidget *cxGrid1 = nullptr;
     GridView *cxGrid1DBTableView1 = nullptr;

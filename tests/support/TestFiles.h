@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QTest>
 
+#include <ftw.h>
+#include <stdio.h>
+
 namespace TestFiles {
 
 // The whole content, or "(missing)" where the file cannot be read.
@@ -31,6 +34,16 @@ inline QStringList entriesOf(const QString &folder)
                                                | QDir::Hidden | QDir::System);
     names.sort();
     return names;
+}
+
+// Removes the folder with everything in it by their bytes: QTemporaryDir cannot remove names
+// that are not UTF-8. True when nothing is left.
+inline bool removeTree(const QByteArray &folder)
+{
+    const auto removeOne = [](const char *path, const struct stat *, int, struct FTW *) {
+        return ::remove(path);
+    };
+    return ::nftw(folder.constData(), removeOne, 16, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
 } // namespace TestFiles

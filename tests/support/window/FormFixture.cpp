@@ -18,6 +18,7 @@ TForm1::Environment FormFixture::environment()
     TForm1::Environment environment;
     environment.programDir = m_dir.path();
     environment.dialogs = &dialogs;
+    environment.fileManager = &fileManager;
     return environment;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ScriptedDialogs.h"
+#include "ScriptedFileManager.h"
 #include "window/uMain.h"
 
 #include <QTemporaryDir>
@@ -34,6 +35,7 @@ public:
     QString panel(int index) const;
 
     ScriptedDialogs dialogs;
+    ScriptedFileManager fileManager;
 
 private:
     TForm1::Environment environment();
