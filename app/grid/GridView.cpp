@@ -61,6 +61,8 @@ GridView::GridView(GridModel *model, GridDialogs *dialogs, QWidget *parent)
             [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos) {
                 m_headerEdgePressed = m_header->isOnSectionEdge(pos);
                 hideKeyColumn();
+                if (button == Qt::RightButton)
+                    setKeyColumn(m_header->logicalIndexAt(pos.x()));
                 Q_EMIT mousePressed(button, modifiers, m_header->viewport()->mapTo(this, pos));
             });
     connect(m_header, &ColumnFilterHeader::mouseMoved, this,
@@ -430,6 +432,9 @@ void GridView::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
     hideKeyColumn();
+    // A right press picks the column the context menu's column entries act on.
+    if (event->button() == Qt::RightButton)
+        setKeyColumn(m_header->logicalIndexAt(event->position().toPoint().x()));
     m_pendingRow = nullptr;
     const QPoint pos = event->position().toPoint();
     m_dialogs->guarded([&] {

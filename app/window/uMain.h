@@ -196,6 +196,12 @@ private:
     QAction *Copy1 = nullptr; // "Copy"
     QAction *SelectAll1 = nullptr; // "Select All"
     QAction *ShowinFileManager1 = nullptr; // "Show in File Manager"
+    // The column the menu was opened on (the key column of the grid's keys): sorting and its
+    // filter drop-down, as the column header gives them to the mouse.
+    QAction *SortAscending1 = nullptr;
+    QAction *SortDescending1 = nullptr;
+    QAction *ClearSorting1 = nullptr; // "Clear Sorting"
+    QAction *FilterColumn1 = nullptr;
     std::unique_ptr<FileManager> m_ownFileManager; // the desktop's, where none was given
     QWidget *Splitter1 = nullptr;
     QWidget *cxGrid1 = nullptr;

@@ -2,7 +2,9 @@
 // CopyClick, SelectAllClick, ShowInFileManagerClick.
 #include "window/uMain.h"
 
+#include "grid/ColumnFilterHeader.h"
 #include "grid/GridDataController.h"
+#include "grid/GridModel.h"
 #include "grid/GridView.h"
 #include "grid/GuardedConnect.h"
 #include "ops/ClipboardFiles.h"
@@ -39,6 +41,26 @@ void TForm1::createPopupMenu()
     SelectAll1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     PopupMenu1->addSeparator();
     ShowinFileManager1 = addItem("ShowinFileManager1", QStringLiteral("Show in File Manager"));
+    // The column's entries: their texts name the column when the menu opens.
+    PopupMenu1->addSeparator();
+    SortAscending1 = addItem("SortAscending1", QString());
+    SortDescending1 = addItem("SortDescending1", QString());
+    ClearSorting1 = addItem("ClearSorting1", QStringLiteral("Clear Sorting"));
+    FilterColumn1 = addItem("FilterColumn1", QString());
+    // Shown only: the grid takes F4 itself, as it takes Alt+Down.
+    FilterColumn1->setShortcut(QKeySequence(Qt::Key_F4));
+    FilterColumn1->setShortcutContext(Qt::WidgetShortcut);
+    connectGuarded(SortAscending1, &QAction::triggered, this, m_environment.dialogs, [this] {
+        cxGrid1DBTableView1->sortByColumn(cxGrid1DBTableView1->keyColumn(), Qt::AscendingOrder);
+    });
+    connectGuarded(SortDescending1, &QAction::triggered, this, m_environment.dialogs, [this] {
+        cxGrid1DBTableView1->sortByColumn(cxGrid1DBTableView1->keyColumn(), Qt::DescendingOrder);
+    });
+    connectGuarded(ClearSorting1, &QAction::triggered, this, m_environment.dialogs,
+                   [this] { cxGrid1DBTableView1->clearSort(); });
+    connectGuarded(FilterColumn1, &QAction::triggered, this, m_environment.dialogs, [this] {
+        cxGrid1DBTableView1->header()->openFilter(cxGrid1DBTableView1->keyColumn());
+    });
 
     Dialogs *dialogs = m_environment.dialogs;
     connectGuarded(Copy1, &QAction::triggered, this, dialogs, &TForm1::CopyClick);
@@ -51,6 +73,14 @@ void TForm1::createPopupMenu()
 
 void TForm1::cxGrid1DBTableView1ContextPopup(const QPoint &globalPos)
 {
+    // The column entries act on the key column: the one right-clicked, or the one the keys
+    // chose.
+    GridView *view = cxGrid1DBTableView1;
+    const QString column = view->model()->headerData(view->keyColumn(), Qt::Horizontal).toString();
+    SortAscending1->setText(QStringLiteral("Sort by %1, Ascending").arg(column));
+    SortDescending1->setText(QStringLiteral("Sort by %1, Descending").arg(column));
+    FilterColumn1->setText(QStringLiteral("Filter by %1...").arg(column));
+    ClearSorting1->setEnabled(view->header()->isSortIndicatorShown());
     // Returns at once; the entry chosen runs as its own handler.
     PopupMenu1->popup(globalPos);
 }

@@ -5,6 +5,7 @@
 #include "FormFixture.h"
 #include "TestFiles.h"
 #include "grid/ColumnFilterHeader.h"
+#include "grid/ColumnFilterPopup.h"
 #include "grid/GridDataController.h"
 #include "grid/GridView.h"
 #include "list/TdxMemData.h"
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void failureShowsTheErrorBoxAndLeavesTheClipboard();
     void showInFileManager_data();
     void showInFileManager();
+    void columnEntries_data();
+    void columnEntries();
 
 private:
     // A shown, active window with the files as entries, sorted by name (a, b, caf\xE9), the
@@ -204,7 +207,11 @@ void TestClipboard::menuByEveryRouteWithEachEntry()
     QCOMPARE(QApplication::activePopupWidget(), menu);
     QCOMPARE(entriesOf(menu),
              (QStringList {QStringLiteral("Copy"), QStringLiteral("Select All"),
-                           QStringLiteral("Show in File Manager")}));
+                           QStringLiteral("Show in File Manager"),
+                           QStringLiteral("Sort by FileName, Ascending"),
+                           QStringLiteral("Sort by FileName, Descending"),
+                           QStringLiteral("Clear Sorting"),
+                           QStringLiteral("Filter by FileName...")}));
     const QList<QAction *> actions = menu->actions();
     QCOMPARE(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     QCOMPARE(actions[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -426,6 +433,75 @@ void TestClipboard::showInFileManager()
              error.isEmpty()                               ? QStringList()
                      : error.contains(QLatin1String("%1")) ? QStringList {error.arg(m_files.path())}
                                                            : QStringList {error});
+}
+
+void TestClipboard::columnEntries_data()
+{
+    // The column the menu's column entries act on: the one right-clicked, or the one chosen
+    // with Left and Right before the Menu key.
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("right click on Attributes") << true;
+    QTest::newRow("Right, then the Menu key") << false;
+}
+
+void TestClipboard::columnEntries()
+{
+    QFETCH(bool, byMouse);
+    FormFixture f(false);
+    TForm1 *form = makeForm(f);
+    QVERIFY(form);
+    GridView *grid = form->gridView();
+    GridDataController *c = form->gridController();
+    QMenu *menu = form->popupMenu();
+    const auto openMenu = [&] {
+        if (byMouse) {
+            const QRect row = grid->rowRect(0);
+            const int x =
+                    grid->header()->sectionViewportPosition(GridDataController::AttributesColumn)
+                    + grid->header()->sectionSize(GridDataController::AttributesColumn) / 2;
+            rightClick(form, QPoint(x, row.center().y()));
+        } else {
+            QTest::keyClick(grid, Qt::Key_Right);
+            QTest::keyClick(grid, Qt::Key_Menu);
+        }
+        QVERIFY(menu->isVisible());
+    };
+    const auto choose = [&](const QString &text) {
+        for (QAction *action : menu->actions())
+            if (action->text() == text) {
+                QVERIFY(action->isEnabled());
+                action->trigger();
+                menu->close();
+                return;
+            }
+        QFAIL(qPrintable(QStringLiteral("no entry ") + text));
+    };
+
+    openMenu();
+    QCOMPARE(entriesOf(menu).mid(3),
+             (QStringList {QStringLiteral("Sort by Attributes, Ascending"),
+                           QStringLiteral("Sort by Attributes, Descending"),
+                           QStringLiteral("Clear Sorting"),
+                           QStringLiteral("Filter by Attributes...")}));
+    choose(QStringLiteral("Sort by Attributes, Descending"));
+    QCOMPARE(c->sortColumn(), int(GridDataController::AttributesColumn));
+    QCOMPARE(c->sortOrder(), Qt::DescendingOrder);
+    QCOMPARE(grid->header()->sortIndicatorSection(), int(GridDataController::AttributesColumn));
+
+    openMenu();
+    choose(QStringLiteral("Clear Sorting"));
+    QVERIFY(!grid->header()->isSortIndicatorShown());
+    openMenu();
+    QAction *clear = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == QLatin1String("Clear Sorting"))
+            clear = action;
+    QVERIFY(clear && !clear->isEnabled()); // nothing to clear
+    choose(QStringLiteral("Filter by Attributes..."));
+    const auto popups = form->findChildren<ColumnFilterPopup *>();
+    QVERIFY(std::any_of(popups.begin(), popups.end(), [](ColumnFilterPopup *popup) {
+        return popup->isVisible() && popup->column() == FilterColumn::Attributes;
+    }));
 }
 
 QTEST_MAIN(TestClipboard)
