@@ -160,14 +160,14 @@ def main():
     log = open(os.path.join(os.path.dirname(program), "tamberlink.log"), "wb")
     process = subprocess.Popen([program, *paths], env=environment, stdout=log, stderr=log)
     try:
-        run(desktop, len(paths))
+        run(desktop, len(paths), os.path.join(os.path.dirname(program), "Tamberlink.dat"))
     finally:
         process.terminate()
         process.wait(30)
     end()
 
 
-def run(desktop, dropped):
+def run(desktop, dropped, list_file):
     def window():
         for application in children(desktop):
             if application is not None and application.name == "Tamberlink":
@@ -188,10 +188,12 @@ def run(desktop, dropped):
     check(len(panels) == 3 and all(p.getRoleName() == "label" for p in panels),
           "three labels in the status bar: " + ", ".join(describe(p) for p in panels))
     totals = panels[0]
+    # The drop ends with the list file written.
+    if not until(60, lambda: os.path.exists(list_file)):
+        end("the drop of the paths on the command line wrote no list file")
     dropped_line = re.compile(rf"Total In View: {dropped}   Selected: \d+   Total Added: {dropped}")
-    if not until(60, lambda: dropped_line.fullmatch(totals.name)):
-        end(f"the totals' panel never read the drop of {dropped} paths: '{totals.name}'")
-    check(True, f"the totals' panel is named '{totals.name}'")
+    check(until(30, lambda: dropped_line.fullmatch(totals.name)),
+          f"the totals' panel is named as it reads after the drop: '{totals.name}'")
     for panel in panels:
         check(text_of(panel) == panel.name,
               f"the text interface reads what the name says: '{text_of(panel)}'")
