@@ -140,7 +140,8 @@ bool TcxTreeView::viewportEvent(QEvent *event)
 
 void TcxTreeView::focusInEvent(QFocusEvent *event)
 {
-    // Back where the keyboard left off; the selection never changed meanwhile.
+    // Back on the node the keyboard left, unless something made another node current meanwhile;
+    // the selection stays as it is.
     if (!currentIndex().isValid() && m_currentWhileAway.isValid())
         selectionModel()->setCurrentIndex(m_currentWhileAway, QItemSelectionModel::NoUpdate);
     m_currentWhileAway = QPersistentModelIndex();
