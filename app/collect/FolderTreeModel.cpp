@@ -93,6 +93,13 @@ QVariant FolderTreeModel::data(const QModelIndex &index, int role) const
     return PathText::forDisplay(node->text());
 }
 
+QVariant FolderTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (section != 0 || orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return QStringLiteral("Folders");
+}
+
 Qt::ItemFlags FolderTreeModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())

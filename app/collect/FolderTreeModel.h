@@ -1,5 +1,5 @@
-// The folder tree as an item model for cxTreeView1: one column, read-only, the root
-// "Tamberlink" as the only top-level row, children in the order they were added.
+// The folder tree as an item model for cxTreeView1: one column headed "Folders", read-only, the
+// root "Tamberlink" as the only top-level row, children in the order they were added.
 #pragma once
 
 #include <QAbstractItemModel>
@@ -26,6 +26,9 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // The column's heading: the view hides it, but screen readers name the column by it.
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:

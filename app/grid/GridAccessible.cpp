@@ -107,6 +107,14 @@ public:
                 return (it.key().first + 1) * columnCount() + it.key().second;
         return -1;
     }
+    QAccessible::State state() const override
+    {
+        // Click, Ctrl+click, Shift+click and the selecting keys take any number of rows.
+        QAccessible::State state = QAccessibleWidget::state();
+        state.multiSelectable = true;
+        state.extSelectable = true;
+        return state;
+    }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
@@ -241,7 +249,10 @@ QAccessible::State CellAccessible::state() const
     state.selectable = true;
     state.selected = isSelected();
     state.focusable = true;
-    state.focused = m_widget->hasFocus() && m_widget->controller()->focusedIndex() == m_row;
+    // The grid focuses whole rows; the row's first cell stands for it, so that one object has
+    // the focus.
+    state.focused = m_column == 0 && m_widget->hasFocus()
+            && m_widget->controller()->focusedIndex() == m_row;
     return state;
 }
 

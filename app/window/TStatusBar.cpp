@@ -3,6 +3,7 @@
 #include "ops/StatusText.h"
 #include "window/StatusBarAccessible.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
@@ -11,10 +12,14 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <utility>
+
 TStatusBar::TStatusBar(QWidget *parent)
     : QWidget(parent)
     , m_texts(PanelCount)
     , m_details(PanelCount)
+    , m_announced(PanelCount)
+    , m_announcedDetails(PanelCount)
 {
     StatusBarAccessible::install();
     setObjectName(QStringLiteral("StatusBar1"));
@@ -51,11 +56,15 @@ void TStatusBar::setPanelText(int panel, const QString &text, const QStringList 
 {
     if (panel < 0 || panel >= PanelCount)
         return;
+    const bool detailsChanged = m_details[panel] != details;
     m_details[panel] = details;
     if (panel == 0)
         m_totals.reset();
-    if (m_texts[panel] == text)
+    if (m_texts[panel] == text) {
+        if (detailsChanged)
+            scheduleAnnouncement();
         return;
+    }
     m_texts[panel] = text;
     schedulePaint();
 }
@@ -67,7 +76,10 @@ QString TStatusBar::panelDetails(int panel) const
 
 void TStatusBar::setTotals(int inView, int selected, const QString &message)
 {
-    m_details[0].clear();
+    if (!m_details[0].isEmpty()) {
+        m_details[0].clear();
+        scheduleAnnouncement();
+    }
     if (m_totals && m_totals->inView == inView && m_totals->selected == selected
         && m_totals->message == message)
         return;
@@ -77,10 +89,34 @@ void TStatusBar::setTotals(int inView, int selected, const QString &message)
 
 void TStatusBar::schedulePaint()
 {
+    scheduleAnnouncement();
     if (m_paintPending)
         return;
     m_paintPending = true;
     update();
+}
+
+void TStatusBar::scheduleAnnouncement()
+{
+    // Without a screen reader nobody listens, and the totals' text is not worth making.
+    if (m_announcementPending || !QAccessible::isActive())
+        return;
+    m_announcementPending = true;
+    QMetaObject::invokeMethod(this, &TStatusBar::announceChanges, Qt::QueuedConnection);
+}
+
+void TStatusBar::announceChanges()
+{
+    m_announcementPending = false;
+    for (int i = 0; i < PanelCount; ++i) {
+        const QString text = panelText(i);
+        const bool detailsChanged = m_announcedDetails[i] != m_details[i];
+        if (text == m_announced[i] && !detailsChanged)
+            continue;
+        const QString before = std::exchange(m_announced[i], text);
+        m_announcedDetails[i] = m_details[i];
+        StatusBarAccessible::announce(this, i, before, text, detailsChanged);
+    }
 }
 
 QRect TStatusBar::panelRect(int panel) const
@@ -154,10 +190,10 @@ QString TStatusBar::panelToolTip(int panel) const
         return panelDetails(panel);
     // A long count with a message (a stopped drop's, say) does not fit the totals' panel.
     const QString text = panelText(panel);
-    return fontMetrics().horizontalAdvance(text) > textRect(panel).width() ? text : QString();
+    return fontMetrics().horizontalAdvance(text) > panelTextRect(panel).width() ? text : QString();
 }
 
-QRect TStatusBar::textRect(int panel) const
+QRect TStatusBar::panelTextRect(int panel) const
 {
     return panelRect(panel).adjusted(3, 0, -4, 0);
 }
@@ -175,7 +211,7 @@ void TStatusBar::paintEvent(QPaintEvent *)
         if (i < PanelCount - 1)
             painter.drawLine(r.topRight() + QPoint(-1, 2), r.bottomRight() + QPoint(-1, -2));
         painter.setPen(palette().color(QPalette::WindowText));
-        const QRect text = textRect(i);
+        const QRect text = panelTextRect(i);
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                          fontMetrics().elidedText(m_texts[i], Qt::ElideRight, text.width()));
     }

@@ -32,6 +32,8 @@ public:
     // report every entry without building a string nobody sees.
     void setTotals(int inView, int selected, const QString &message);
     QRect panelRect(int panel) const;
+    // Where the panel's text is drawn, inside its rectangle.
+    QRect panelTextRect(int panel) const;
     // What a hover over the panel shows: its details, or its whole text where the panel is too
     // narrow for it; empty for nothing.
     QString panelToolTip(int panel) const;
@@ -52,8 +54,11 @@ protected:
 
 private:
     void schedulePaint();
+    // Screen readers hear of a change once the events waiting now are handled, as the eye sees
+    // it at the next paint: a drop that reports every entry is heard with its last text.
+    void scheduleAnnouncement();
+    void announceChanges();
     void placeStopControl();
-    QRect textRect(int panel) const;
 
     QStringList m_texts;
     QList<QStringList> m_details;
@@ -65,5 +70,9 @@ private:
     };
     std::optional<Totals> m_totals; // panel 0 shows these while set
     bool m_paintPending = false;
+    // What screen readers were last told each panel shows, with its details.
+    QStringList m_announced;
+    QList<QStringList> m_announcedDetails;
+    bool m_announcementPending = false;
     QAbstractButton *m_stop = nullptr;
 };

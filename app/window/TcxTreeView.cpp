@@ -1,5 +1,6 @@
 #include "window/TcxTreeView.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
@@ -135,4 +136,25 @@ bool TcxTreeView::viewportEvent(QEvent *event)
         return true;
     }
     return QTreeView::viewportEvent(event);
+}
+
+void TcxTreeView::focusInEvent(QFocusEvent *event)
+{
+    // Back on the node the keyboard left, unless something made another node current meanwhile;
+    // the selection stays as it is.
+    if (!currentIndex().isValid() && m_currentWhileAway.isValid())
+        selectionModel()->setCurrentIndex(m_currentWhileAway, QItemSelectionModel::NoUpdate);
+    m_currentWhileAway = QPersistentModelIndex();
+    QTreeView::focusInEvent(event);
+}
+
+void TcxTreeView::focusOutEvent(QFocusEvent *event)
+{
+    QTreeView::focusOutEvent(event);
+    // Qt's items report the current node as focused whatever holds the focus: a reader would
+    // hear of two focused objects, the node and the control that has the focus now.
+    if (selectionModel() && currentIndex().isValid()) {
+        m_currentWhileAway = currentIndex();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
 }

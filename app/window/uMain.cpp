@@ -15,6 +15,7 @@
 #include "platform/PathText.h"
 #include "window/Dialogs.h"
 #include "window/FileManager.h"
+#include "window/FormAccessible.h"
 #include "window/TPJWdwState.h"
 #include "window/TStatusBar.h"
 #include "window/TcxTreeView.h"
@@ -94,6 +95,7 @@ TForm1::TForm1(const Environment &environment, QWidget *parent)
     }
     // The artwork lives in the static widgets library, where nothing else would keep it.
     Q_INIT_RESOURCE(tamberlink);
+    FormAccessible::install();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tamberlink"));
     setWindowIcon(renderedIcon(QStringLiteral(":/icons/tamberlink.svg"),
