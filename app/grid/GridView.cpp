@@ -8,6 +8,7 @@
 #include "grid/GridModel.h"
 #include "list/TdxMemData.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -656,7 +657,23 @@ void GridView::deleteSelection()
 void GridView::focusChanged()
 {
     m_scrollToFocus = true;
+    m_announceFocus = true;
     scheduleSync();
+}
+
+void GridView::announceFocusedRow()
+{
+    // A screen reader speaks the row the focus moved to: the focus event names the focused
+    // row's first cell, as the grid's accessible table counts its cells (the header row first).
+    const int focused = controller()->focusedIndex();
+    if (!hasFocus() || focused < 0)
+        return;
+    int shown = 0;
+    for (int i = 0; i < m_header->count(); ++i)
+        shown += m_header->isSectionHidden(i) ? 0 : 1;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild((focused + 1) * shown);
+    QAccessible::updateAccessibility(&event);
 }
 
 void GridView::scheduleSync()
@@ -676,6 +693,10 @@ void GridView::sync()
     if (m_scrollToFocus) {
         m_scrollToFocus = false;
         scrollToRow(controller()->focusedIndex());
+    }
+    if (m_announceFocus) {
+        m_announceFocus = false;
+        announceFocusedRow();
     }
     viewport()->update();
 }

@@ -109,6 +109,7 @@ private:
     void pressOnRow(int displayRow, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void focusChanged();
     void scheduleSync();
+    void announceFocusedRow();
     void sync();
 
     GridModel *m_model;
@@ -122,6 +123,7 @@ private:
     bool m_columnsSized = false;
     bool m_syncPending = false;
     bool m_scrollToFocus = false;
+    bool m_announceFocus = false; // the focused row changed since the last pass
     bool m_headerEdgePressed = false; // the header's last press took a column's edge
     int m_keyColumn = 1; // FileName
     bool m_keyColumnInUse = false; // the header marks the key column

@@ -153,7 +153,8 @@ def main():
 
     # Registered before the program starts, which asks the registry what readers listen for.
     pyatspi.Registry.registerEventListener(
-        on_event, "object:property-change:accessible-name", "object:text-changed")
+        on_event, "object:property-change:accessible-name", "object:text-changed",
+        "object:state-changed:focused")
     pump()
 
     environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -264,6 +265,15 @@ def run(desktop, dropped, list_file):
             check(one_focus_line(objects) is not None and not any(is_within(a, tree) for a in objects),
                   "after the click one object has the focus: "
                   + ", ".join(describe(a) for a in objects))
+
+        # Down moves to the other row: the reader hears the row the focus went to.
+        clicked = cell.name
+        del events[:]
+        subprocess.run(["xdotool", "key", "Down"], check=True)
+        heard = until(30, lambda: [e for e in events if e[0] == "object:state-changed:focused"
+                                   and e[1] == "table cell" and e[2] != clicked])
+        check(bool(heard), "Down in the grid: the reader hears the row it moved to"
+              + (f" ({heard[0][2]})" if heard else f", not the row after '{clicked}'"))
 
 
 if __name__ == "__main__":
