@@ -2,6 +2,9 @@
 // "key value" lines for bench/run_bench.py:
 //   tamberlink_bench intake <folder>               drop the folder with its content into a fresh
 //                                                  program folder
+//   tamberlink_bench dropevent <folder>            the same drop as the user has it: the
+//                                                  window's drop event with the folder's
+//                                                  text/uri-list, up to the list file written
 //   tamberlink_bench startup <program-dir>         create and show the window over that
 //                                                  folder's list file
 //   tamberlink_bench click <program-dir> <folder>  after start-up, click the tree's root and
@@ -44,12 +47,14 @@
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -150,6 +155,34 @@ int intake(const QString &folder)
     form.WMDropFiles(handle);
     print("intake_ns", timer.nsecsElapsed());
     print("intake_cpu_ns", cpuNs() - cpuBefore);
+    print("entries", form.table()->recordCount());
+    print("peak_kb", peakKb());
+    return 0;
+}
+
+int dropEvent(const QString &folder)
+{
+    QTemporaryDir programDir;
+    TForm1 form(environmentFor(programDir.path()));
+    showAndSettle(form);
+    form.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+    print("peak_before_kb", peakKb());
+    bool saved = false;
+    QObject::connect(&form, &TForm1::listFileSaved, [&saved] { saved = true; });
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(folder)});
+    const QPointF at(form.width() / 2.0, form.height() / 2.0);
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 cpuBefore = cpuNs();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &drop);
+    while (!saved)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    print("dropevent_ns", timer.nsecsElapsed());
+    print("dropevent_cpu_ns", cpuNs() - cpuBefore);
     print("entries", form.table()->recordCount());
     print("peak_kb", peakKb());
     return 0;
@@ -375,6 +408,8 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 3 && args[1] == QLatin1String("intake"))
         return intake(args[2]);
+    if (args.size() == 3 && args[1] == QLatin1String("dropevent"))
+        return dropEvent(args[2]);
     if (args.size() == 3 && args[1] == QLatin1String("startup"))
         return startup(args[2]);
     if (args.size() == 4 && args[1] == QLatin1String("click"))
@@ -392,7 +427,7 @@ int main(int argc, char *argv[])
     if (args.size() == 3 && args[1] == QLatin1String("load"))
         return loadList(args[2]);
     std::fprintf(stderr,
-                 "usage: tamberlink_bench intake <folder> | startup <program-dir> | click "
+                 "usage: tamberlink_bench intake <folder> | dropevent <folder> | startup <program-dir> | click "
                  "<program-dir> <folder> | dragout <program-dir> | export <program-dir> <file> | "
                  "rename <program-dir> <rename-list> | rename-on-go <program-dir> <rename-list> | "
                  "save <program-dir> <paths-file> | load "
