@@ -427,7 +427,8 @@ int main(int argc, char *argv[])
     if (args.size() == 3 && args[1] == QLatin1String("load"))
         return loadList(args[2]);
     std::fprintf(stderr,
-                 "usage: tamberlink_bench intake <folder> | dropevent <folder> | startup <program-dir> | click "
+                 "usage: tamberlink_bench intake <folder> | dropevent <folder> | startup "
+                 "<program-dir> | click "
                  "<program-dir> <folder> | dragout <program-dir> | export <program-dir> <file> | "
                  "rename <program-dir> <rename-list> | rename-on-go <program-dir> <rename-list> | "
                  "save <program-dir> <paths-file> | load "
