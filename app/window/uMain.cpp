@@ -335,13 +335,21 @@ void TForm1::FormCreate()
     const QString path = listFilePath();
     if (QFileInfo(path).isFile()) {
         const ListFileFormat::ReadEnd end = dxMemData1->LoadFromBinaryFile(path);
-        // The walk is not hidden from the grid: it ends with the last row current, which is
-        // where the next entry goes in.
-        dxMemData1->first();
-        while (!dxMemData1->eof()) {
-            AddToTree(dxMemData1->fileNameOfCurrent());
-            dxMemData1->next();
+        // Every row's folders in table order, then the last row current, which is where the
+        // next entry goes in. The rows are read without moving the cursor through them, which
+        // would tell the grid of every row; where the tree fails, the cursor stays on the row
+        // it failed at, as a walk with the cursor would leave it.
+        int index = 0;
+        try {
+            dxMemData1->rows().forEach([this, &index](const ListRow *row) {
+                AddToTree(TdxMemData::fileNameText(row));
+                ++index;
+            });
+        } catch (...) {
+            dxMemData1->setCurrentIndex(index);
+            throw;
         }
+        dxMemData1->last();
         // What was read stays in the table only: the file keeps what is left of the list until
         // the next drop writes the table.
         if (end != ListFileFormat::ReadEnd::Whole)
