@@ -59,6 +59,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -141,51 +142,51 @@ void showAndSettle(TForm1 &form)
     QCoreApplication::processEvents();
 }
 
-int intake(const QString &folder)
+// A drop into a fresh program folder with "Add SubDirectories Content On Drop" on: drop runs it,
+// and its time and CPU time are printed as <name>_ns and <name>_cpu_ns.
+int measureDrop(const QByteArray &name, const std::function<void(TForm1 &)> &drop)
 {
     QTemporaryDir programDir;
     TForm1 form(environmentFor(programDir.path()));
     showAndSettle(form);
     form.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
     print("peak_before_kb", peakKb());
-    DropHandle handle({folder});
     QElapsedTimer timer;
     timer.start();
     const qint64 cpuBefore = cpuNs();
-    form.WMDropFiles(handle);
-    print("intake_ns", timer.nsecsElapsed());
-    print("intake_cpu_ns", cpuNs() - cpuBefore);
+    drop(form);
+    print(QByteArray(name + "_ns").constData(), timer.nsecsElapsed());
+    print(QByteArray(name + "_cpu_ns").constData(), cpuNs() - cpuBefore);
     print("entries", form.table()->recordCount());
     print("peak_kb", peakKb());
     return 0;
 }
 
+// The walk alone.
+int intake(const QString &folder)
+{
+    return measureDrop("intake", [&folder](TForm1 &form) {
+        DropHandle handle({folder});
+        form.WMDropFiles(handle);
+    });
+}
+
+// The drop as the user has it: the window's drop event, up to the list file written.
 int dropEvent(const QString &folder)
 {
-    QTemporaryDir programDir;
-    TForm1 form(environmentFor(programDir.path()));
-    showAndSettle(form);
-    form.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
-    print("peak_before_kb", peakKb());
-    bool saved = false;
-    QObject::connect(&form, &TForm1::listFileSaved, [&saved] { saved = true; });
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(folder)});
-    const QPointF at(form.width() / 2.0, form.height() / 2.0);
-    QElapsedTimer timer;
-    timer.start();
-    const qint64 cpuBefore = cpuNs();
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form, &enter);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form, &drop);
-    while (!saved)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    print("dropevent_ns", timer.nsecsElapsed());
-    print("dropevent_cpu_ns", cpuNs() - cpuBefore);
-    print("entries", form.table()->recordCount());
-    print("peak_kb", peakKb());
-    return 0;
+    return measureDrop("dropevent", [&folder](TForm1 &form) {
+        bool saved = false;
+        QObject::connect(&form, &TForm1::listFileSaved, [&saved] { saved = true; });
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(folder)});
+        const QPointF at(form.width() / 2.0, form.height() / 2.0);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &drop);
+        while (!saved)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
 }
 
 int startup(const QString &programDir)

@@ -273,3 +273,18 @@ void GridAccessible::install()
 {
     installAccessibleFactory<GridView, TableAccessible>();
 }
+
+void GridAccessible::announceFocusedRow(GridView *view, int displayRow)
+{
+    // Nothing is made while no reader listens.
+    if (!QAccessible::isActive() || displayRow < 0)
+        return;
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view);
+    QAccessibleTableInterface *cells = table ? table->tableInterface() : nullptr;
+    if (!cells || displayRow >= cells->rowCount() || cells->columnCount() == 0)
+        return;
+    // The table's children: the column headers, then the cells row by row.
+    QAccessibleEvent event(view, QAccessible::Focus);
+    event.setChild((displayRow + 1) * cells->columnCount());
+    QAccessible::updateAccessibility(&event);
+}

@@ -9,4 +9,7 @@ namespace GridAccessible {
 // Makes GridView widgets answer as tables; done once, by the first grid.
 void install();
 
+// Tells a listening screen reader that the focus is on the row in view (its first cell).
+void announceFocusedRow(GridView *view, int displayRow);
+
 } // namespace GridAccessible

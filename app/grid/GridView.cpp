@@ -8,7 +8,6 @@
 #include "grid/GridModel.h"
 #include "list/TdxMemData.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -661,21 +660,6 @@ void GridView::focusChanged()
     scheduleSync();
 }
 
-void GridView::announceFocusedRow()
-{
-    // A screen reader speaks the row the focus moved to: the focus event names the focused
-    // row's first cell, as the grid's accessible table counts its cells (the header row first).
-    const int focused = controller()->focusedIndex();
-    if (!hasFocus() || focused < 0)
-        return;
-    int shown = 0;
-    for (int i = 0; i < m_header->count(); ++i)
-        shown += m_header->isSectionHidden(i) ? 0 : 1;
-    QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild((focused + 1) * shown);
-    QAccessible::updateAccessibility(&event);
-}
-
 void GridView::scheduleSync()
 {
     // Rows arrive one by one during a drop: the scroll bar and the scroll position follow
@@ -696,7 +680,9 @@ void GridView::sync()
     }
     if (m_announceFocus) {
         m_announceFocus = false;
-        announceFocusedRow();
+        // A screen reader speaks the row the focus moved to.
+        if (hasFocus())
+            GridAccessible::announceFocusedRow(this, controller()->focusedIndex());
     }
     viewport()->update();
 }

@@ -109,7 +109,6 @@ private:
     void pressOnRow(int displayRow, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void focusChanged();
     void scheduleSync();
-    void announceFocusedRow();
     void sync();
 
     GridModel *m_model;

@@ -24,6 +24,22 @@ inline int writeAll(int fd, const char *data, std::size_t size)
     return 0;
 }
 
+// As writeAll(), at offset in the file, the file's own offset untouched.
+inline int writeAllAt(int fd, const char *data, std::size_t size, off_t offset)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t written = ::pwrite(fd, data + done, size - done, offset + off_t(done));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += std::size_t(written);
+    }
+    return 0;
+}
+
 // Reads what is there, up to size bytes, again after interruptions: the byte count (0 at the
 // end), or the negated error number of the failure.
 inline ssize_t readSome(int fd, char *data, std::size_t size)

@@ -39,23 +39,6 @@ QByteArray nameOf(const QByteArray &path)
     return path.sliced(path.lastIndexOf('/') + 1);
 }
 
-// Writes all of the data at offset, again after interruptions; 0, or the error number.
-int writeAllAt(int fd, const char *data, qint64 size, qint64 offset)
-{
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t written =
-                ::pwrite(fd, data + done, size_t(size - done), off_t(offset + done));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += written;
-    }
-    return 0;
-}
-
 // EINVAL: a file system with nothing to sync.
 bool synced(int fd)
 {
@@ -163,7 +146,8 @@ bool SafeFile::beginChange()
     m_comparing = false;
     // The marker first, on the disk before anything of the old content goes.
     if (!m_marker.isEmpty()) {
-        if (const int error = writeAllAt(m_fd, m_marker.constData(), m_marker.size(), 0)) {
+        if (const int error = Descriptors::writeAllAt(m_fd, m_marker.constData(),
+                                                      std::size_t(m_marker.size()), 0)) {
             m_error = error;
             return false;
         }
@@ -217,7 +201,8 @@ qint64 SafeFile::writeInPlace(const char *data, qint64 size)
     const qint64 underMarker = qBound(qint64(0), m_marker.size() - m_written, size - done);
     done += underMarker;
     m_written += underMarker;
-    if (const int error = writeAllAt(m_fd, data + done, size - done, m_written)) {
+    if (const int error = Descriptors::writeAllAt(m_fd, data + done, std::size_t(size - done),
+                                                  off_t(m_written))) {
         m_error = error;
         return -1;
     }
@@ -278,7 +263,8 @@ bool SafeFile::finishWrite()
         return fail(errno);
     // The rest is on the disk: now the first bytes, in place of the marker.
     if (m_marked) {
-        if (const int error = writeAllAt(m_fd, m_head.constData(), m_head.size(), 0))
+        if (const int error = Descriptors::writeAllAt(m_fd, m_head.constData(),
+                                                      std::size_t(m_head.size()), 0))
             return fail(error);
         if (!synced(m_fd))
             return fail(errno);

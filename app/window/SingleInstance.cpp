@@ -68,8 +68,11 @@ QByteArray encoded(const SingleInstance::Handover &handover)
     return message;
 }
 
-// Reads a whole hand-over from the socket's data so far; false while it is incomplete.
-bool decoded(QDataStream &in, SingleInstance::Handover &handover, bool &valid)
+enum class Reading { Incomplete, Foreign, Whole };
+
+// Reads a whole hand-over from the socket's data so far, or nothing while it is incomplete;
+// data that is no hand-over of this version is Foreign.
+Reading decoded(QDataStream &in, SingleInstance::Handover &handover)
 {
     in.startTransaction();
     quint32 magic = 0;
@@ -78,17 +81,15 @@ bool decoded(QDataStream &in, SingleInstance::Handover &handover, bool &valid)
     in >> magic >> version;
     if (in.status() == QDataStream::Ok && (magic != Magic || version != ProtocolVersion)) {
         in.abortTransaction();
-        valid = false;
-        return true;
+        return Reading::Foreign;
     }
     in >> handover.activationToken >> paths;
     if (!in.commitTransaction())
-        return false;
-    valid = true;
+        return Reading::Incomplete;
     handover.paths.clear();
     for (const QByteArray &path : std::as_const(paths))
         handover.paths.append(PathText::fromBytes(path));
-    return true;
+    return Reading::Whole;
 }
 
 } // namespace
@@ -188,12 +189,14 @@ void SingleInstance::acceptConnections()
         in->setVersion(QDataStream::Qt_6_0);
         const auto readSome = [this, socket, in] {
             Handover handover;
-            bool valid = false;
-            if (!decoded(*in, handover, valid))
+            switch (decoded(*in, handover)) {
+            case Reading::Incomplete:
                 return;
-            if (!valid) {
+            case Reading::Foreign:
                 socket->abort();
                 return;
+            case Reading::Whole:
+                break;
             }
             const char answer = char(TakenAnswer);
             socket->write(&answer, 1);

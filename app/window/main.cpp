@@ -1,5 +1,6 @@
 #include "ops/AppTitle.h"
 #include "ops/CommandLine.h"
+#include "platform/Descriptors.h"
 #include "platform/FileSystem.h"
 #include "window/CloseOnSignal.h"
 #include "window/Dialogs.h"
@@ -77,17 +78,15 @@ QByteArray currentFolder()
     return folder;
 }
 
+// All of standard input; what came before a failed read.
 QByteArray standardInput()
 {
     QByteArray input;
     char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got > 0)
-            input.append(buffer, got);
-        else if (got == 0 || errno != EINTR)
-            return input;
-    }
+    ssize_t got;
+    while ((got = Descriptors::readSome(STDIN_FILENO, buffer, sizeof buffer)) > 0)
+        input.append(buffer, got);
+    return input;
 }
 
 } // namespace

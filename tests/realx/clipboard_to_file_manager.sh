@@ -20,21 +20,18 @@ printf 'zulu\n' >"$work/files/z.txt"
 head -c 300000 /dev/urandom >>"$work/files/a.txt"
 list=$work/app/Tamberlink.dat
 
-# One file manager window per folder, side by side below Tamberlink; its id is left in opened.
-# A file manager that does not start skips the test.
-open_folder() {
-    local folder=$1 x=$2 y=$3 name win
-    name=$(basename "$folder")
-    pcmanfm --no-desktop --new-win "$folder" >>"$work/pcmanfm.log" 2>&1 &
-    pids+=($!)
-    win=$(wait_for_window 30 "^$name\$") || { echo "SKIP: pcmanfm showed no window for $name"; cat "$work/pcmanfm.log"; exit 77; }
-    xdotool windowmove --sync "$win" "$x" "$y"
-    xdotool windowsize --sync "$win" 440 400
-    opened=$win
+# One file manager window per folder, side by side below Tamberlink. A file manager that does
+# not start skips the test.
+open_or_skip() {
+    open_folder "$@" || {
+        echo "SKIP: pcmanfm showed no window for $(basename "$1")"
+        cat "$work/pcmanfm.log"
+        exit 77
+    }
 }
-open_folder "$work/out1" 0 450; out1_win=$opened
-open_folder "$work/out2" 470 450; out2_win=$opened
-open_folder "$work/out3" 940 450; out3_win=$opened
+open_or_skip "$work/out1" 0 450; out1_win=$opened
+open_or_skip "$work/out2" 470 450; out2_win=$opened
+open_or_skip "$work/out3" 940 450; out3_win=$opened
 
 # The files come in from the command line, as one drop; each goes in above the one before, so
 # the grid shows z.txt, caf\xe9.txt, a.txt.

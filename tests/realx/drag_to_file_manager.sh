@@ -28,23 +28,19 @@ printf 'late\n' >"$work/files/zlate.txt"
 list=$work/app/Tamberlink.dat
 src=$work/files/src
 
-# One file manager window per folder, placed side by side; its window id is left in opened.
-open_folder() {
-    local folder=$1 x=$2 y=$3 name win
-    name=$(basename "$folder")
-    pcmanfm --no-desktop --new-win "$folder" >>"$work/pcmanfm.log" 2>&1 &
-    pids+=($!)
-    win=$(wait_for_window 30 "^$name\$") || { echo "no window for $name"; cat "$work/pcmanfm.log"; exit 1; }
-    xdotool windowmove --sync "$win" "$x" "$y"
-    xdotool windowsize --sync "$win" "${4:-440}" 400
-    opened=$win
+# One file manager window per folder, placed side by side.
+open_or_fail() {
+    open_folder "$@" || {
+        echo "no window for $(basename "$1")"
+        cat "$work/pcmanfm.log"
+        exit 1
+    }
 }
-
-open_folder "$work/files" 0 0; files_win=$opened
-open_folder "$work/out1" 0 450; out1_win=$opened
-open_folder "$work/out2" 470 450; out2_win=$opened
-open_folder "$work/out3" 940 450; out3_win=$opened
-open_folder "$work/out4" 450 0 240; out4_win=$opened
+open_or_fail "$work/files" 0 0; files_win=$opened
+open_or_fail "$work/out1" 0 450; out1_win=$opened
+open_or_fail "$work/out2" 470 450; out2_win=$opened
+open_or_fail "$work/out3" 940 450; out3_win=$opened
+open_or_fail "$work/out4" 450 0 240; out4_win=$opened
 
 QT_QPA_PLATFORM=xcb "$work/app/Tamberlink" >>"$work/tamberlink.log" 2>&1 &
 pids+=($!)

@@ -88,29 +88,30 @@ if [[ -n ${TAMBERLINK_SCREENSHOT:-} ]]; then
 fi
 echo "stop control: $((after_stop - after_escape)) rows more"
 
+# Ends the program during a drop by running $1: it must end, and write the list with more rows
+# than $2. $3 names the way in the messages ("closing the window"), $4 what it did ("closed").
+# The rows written are left in rows, the seconds from the command to the end in took.
+end_during_drop() {
+    local end=$1 previous=$2 way=$3 done=$4 before asked
+    before=$(list_stamp)
+    drop_proc_self
+    asked=$EPOCHREALTIME
+    $end
+    wait_for 30 ended || fail "$way did not end the program during a drop"
+    took=$(awk "BEGIN { print $EPOCHREALTIME - $asked }")
+    list_changed_since "$before" || fail "$done during a drop, the program did not write the list"
+    rows=$(rows_in_list)
+    ((rows > previous + 1000)) || fail "$done during a drop, $((rows - previous)) rows more"
+}
+
 # Closed through the window manager during a drop: the program ends, the list written.
-before=$(list_stamp)
-drop_proc_self
-asked=$EPOCHREALTIME
-wmctrl -c Tamberlink
-wait_for 30 ended || fail "closing the window did not end the program during a drop"
-took=$(awk "BEGIN { print $EPOCHREALTIME - $asked }")
-list_changed_since "$before" || fail "closed during a drop, the program did not write the list"
-after_close=$(rows_in_list)
-((after_close > after_stop + 1000)) || fail "closed during a drop, $((after_close - after_stop)) rows more"
-echo "closed: $((after_close - after_stop)) rows more, ended after $took s"
+end_during_drop "wmctrl -c Tamberlink" "$after_stop" "closing the window" "closed"
+echo "closed: $((rows - after_stop)) rows more, ended after $took s"
+after_close=$rows
 
 # SIGTERM during a drop: the same.
 start_tamberlink
 check_the_option
-before=$(list_stamp)
-drop_proc_self
-asked=$EPOCHREALTIME
-kill -TERM "$tamberlink_pid"
-wait_for 30 ended || fail "SIGTERM did not end the program during a drop"
-took=$(awk "BEGIN { print $EPOCHREALTIME - $asked }")
-list_changed_since "$before" || fail "ended by SIGTERM during a drop, the program did not write the list"
-after_term=$(rows_in_list)
-((after_term > after_close + 1000)) || fail "ended by SIGTERM, $((after_term - after_close)) rows more"
-echo "SIGTERM: $((after_term - after_close)) rows more, ended after $took s"
+end_during_drop "kill -TERM $tamberlink_pid" "$after_close" "SIGTERM" "ended by SIGTERM"
+echo "SIGTERM: $((rows - after_close)) rows more, ended after $took s"
 echo "4 passed, 0 failed"

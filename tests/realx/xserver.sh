@@ -48,6 +48,20 @@ start_window_manager() {
     wm_caught_up
 }
 
+# A file manager window on folder $1 of its own, moved to $2,$3 and $4 (440 by default) by 400
+# pixels; its id is left in opened. Fails (status 1) where no window shows; pcmanfm says why in
+# $work/pcmanfm.log.
+open_folder() {
+    local folder=$1 x=$2 y=$3 name win
+    name=$(basename "$folder")
+    pcmanfm --no-desktop --new-win "$folder" >>"$work/pcmanfm.log" 2>&1 &
+    pids+=($!)
+    win=$(wait_for_window 30 "^$name\$") || return 1
+    xdotool windowmove --sync "$win" "$x" "$y"
+    xdotool windowsize --sync "$win" "${4:-440}" 400
+    opened=$win
+}
+
 # Installs the build folder $1 with `cmake --install` into the prefix $2; the program's folder
 # is then in folder.
 install_program() {
