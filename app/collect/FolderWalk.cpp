@@ -4,6 +4,7 @@
 #include "platform/SystemText.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 #include <cerrno>
 
@@ -22,10 +23,24 @@ void FolderWalk::walk(const QString &path)
     visit(path, attributes, error);
 }
 
+void FolderWalk::walkContent(const QString &path, quint32 attributes, int error,
+                             std::vector<FileSystem::FileId> listing)
+{
+    if (m_stopped)
+        return;
+    m_folders = std::move(listing);
+    const auto done = qScopeGuard([this] { m_folders.clear(); });
+    enter(path, attributes, error);
+}
+
 void FolderWalk::visit(const QString &path, quint32 attributes, int error)
 {
-    if (!m_visitor(path, attributes, error) || m_stopped)
-        return;
+    if (m_visitor(path, attributes, error) && !m_stopped)
+        enter(path, attributes, error);
+}
+
+void FolderWalk::enter(const QString &path, quint32 attributes, int error)
+{
 
     // Attributes read without a link bit answer the directory test as they stand; links and
     // unreadable paths take the full test.

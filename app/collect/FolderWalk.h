@@ -29,6 +29,15 @@ public:
     // One walk object may walk any number of paths, one after the other. A stopped walk
     // visits nothing more.
     void walk(const QString &path);
+    // Walks the content of a path the visitor was already called for (with those attributes)
+    // as though it had asked for it then, with listing as the folders being listed at that
+    // moment. Used where the answer changed after the visit.
+    void walkContent(const QString &path, quint32 attributes, int error,
+                     std::vector<FileSystem::FileId> listing);
+
+    // The folders being listed, from the walked path down to the folder of the entry being
+    // visited: its depth below the walked path is their number.
+    const std::vector<FileSystem::FileId> &listing() const { return m_folders; }
 
     // Ends the walk after the entry being visited: neither its content nor any further entry is
     // visited. Stays stopped.
@@ -42,6 +51,7 @@ public:
 
 private:
     void visit(const QString &path, quint32 attributes, int error);
+    void enter(const QString &path, quint32 attributes, int error);
 
     Visitor m_visitor;
     std::vector<FileSystem::FileId> m_folders; // being listed, from the walked path down

@@ -38,7 +38,7 @@ GridDataController::GridDataController(TdxMemData *table, QObject *parent)
 {
     connect(table, &TdxMemData::aboutToReset, this, &GridDataController::tableAboutToReset);
     connect(table, &TdxMemData::reset, this, &GridDataController::tableReset);
-    connect(table, &TdxMemData::rowInserted, this, &GridDataController::tableRowInserted);
+    connect(table, &TdxMemData::rowsInserted, this, &GridDataController::tableRowsInserted);
     connect(table, &TdxMemData::currentChanged, this, &GridDataController::tableCurrentChanged);
     rebuild();
 }
@@ -229,27 +229,46 @@ void GridDataController::tableReset()
     notifySelection();
 }
 
-void GridDataController::tableRowInserted(ListRow *row)
+void GridDataController::tableRowsInserted(int index, int count)
 {
-    row->selectionMark = 0;
-    if (!accepts(*row))
-        return;
     RowSequence &rows = m_table->rowsForView();
-    int position;
     if (m_sortColumn >= 0) {
-        position = int(std::upper_bound(m_sorted.begin(), m_sorted.end(), row,
-                                        [this](const ListRow *a, const ListRow *b) {
-                                            return lessInSortOrder(a, b);
-                                        })
-                       - m_sorted.begin());
-    } else {
-        position = rows.inViewRank(row);
+        // Each row goes to its own place in the sort order.
+        for (int i = index; i < index + count; ++i) {
+            ListRow *row = rows.at(i);
+            row->selectionMark = 0;
+            if (!accepts(*row))
+                continue;
+            const int position = int(std::upper_bound(m_sorted.begin(), m_sorted.end(), row,
+                                                      [this](const ListRow *a, const ListRow *b) {
+                                                          return lessInSortOrder(a, b);
+                                                      })
+                                     - m_sorted.begin());
+            Q_EMIT rowsAboutToBeInserted(position, position);
+            rows.setInView(row, true);
+            m_sorted.insert(m_sorted.begin() + position, row);
+            Q_EMIT rowsInserted(position, position);
+        }
+        return;
     }
-    Q_EMIT rowAboutToBeInserted(position);
-    rows.setInView(row, true);
-    if (m_sortColumn >= 0)
-        m_sorted.insert(m_sorted.begin() + position, row);
-    Q_EMIT rowInserted(position);
+    // In table order the rows that pass the filter lie side by side in the view, where the
+    // first of them goes.
+    std::vector<ListRow *> accepted;
+    accepted.reserve(size_t(count));
+    for (int i = index; i < index + count; ++i) {
+        ListRow *row = rows.at(i);
+        row->selectionMark = 0;
+        if (accepts(*row))
+            accepted.push_back(row);
+    }
+    if (accepted.empty())
+        return;
+    const int position = rows.inViewRank(accepted.front());
+    const int last = position + int(accepted.size()) - 1;
+    Q_EMIT rowsAboutToBeInserted(position, last);
+    for (ListRow *row : accepted)
+        rows.setInView(row, true);
+    Q_EMIT rowsInserted(position, last);
 }
 
 ListRow *GridDataController::focusedRow() const

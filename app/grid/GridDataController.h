@@ -78,8 +78,9 @@ public:
 Q_SIGNALS:
     void aboutToReset();
     void reset();
-    void rowAboutToBeInserted(int displayIndex);
-    void rowInserted(int displayIndex);
+    // Display rows first to last (both included) come in.
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted(int first, int last);
     void focusChanged();
     void selectionChanged();
     void filterChanged();
@@ -87,7 +88,7 @@ Q_SIGNALS:
 private:
     void tableAboutToReset();
     void tableReset();
-    void tableRowInserted(ListRow *row);
+    void tableRowsInserted(int index, int count);
     void tableCurrentChanged();
     bool accepts(const ListRow &row) const;
     void rebuild();

@@ -10,9 +10,9 @@ GridModel::GridModel(GridDataController *controller, QObject *parent)
 {
     connect(controller, &GridDataController::aboutToReset, this, [this] { beginResetModel(); });
     connect(controller, &GridDataController::reset, this, [this] { endResetModel(); });
-    connect(controller, &GridDataController::rowAboutToBeInserted, this,
-            [this](int row) { beginInsertRows({}, row, row); });
-    connect(controller, &GridDataController::rowInserted, this, [this] { endInsertRows(); });
+    connect(controller, &GridDataController::rowsAboutToBeInserted, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(controller, &GridDataController::rowsInserted, this, [this] { endInsertRows(); });
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const

@@ -220,7 +220,7 @@ TcxNavigator::TcxNavigator(GridView *view, GridDialogs *dialogs, QWidget *parent
     });
     connect(c, &GridDataController::focusChanged, this, &TcxNavigator::updateButtons);
     connect(c, &GridDataController::reset, this, &TcxNavigator::updateButtons);
-    connect(c, &GridDataController::rowInserted, this, &TcxNavigator::updateButtons);
+    connect(c, &GridDataController::rowsInserted, this, &TcxNavigator::updateButtons);
     updateButtons();
 }
 

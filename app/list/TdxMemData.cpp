@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 TdxMemData::TdxMemData(QObject *parent)
     : QObject(parent)
@@ -165,11 +166,57 @@ void TdxMemData::insertRecord(std::optional<qint32> recId, std::optional<QString
         row->attributes = *attributes;
         row->hasAttributes = true;
     }
+    storeRow(row);
+}
+
+void TdxMemData::insertStored(qint32 recId, QByteArray stored, qint32 attributes,
+                              const QString &path)
+{
+    checkActive();
+    if (stored.size() > AnsiText::MaxStoredBytes)
+        throw AppError(QStringLiteral("Cannot add \"") + path + QStringLiteral("\". ")
+                       + SystemText::forError(ENAMETOOLONG));
+    checkBrowseMode();
+    auto *row = newRow();
+    row->recId = nextRecId(recId);
+    row->fileName = std::move(stored);
+    row->hasFileName = true;
+    row->attributes = attributes;
+    row->hasAttributes = true;
+    storeRow(row);
+}
+
+void TdxMemData::storeRow(ListRow *row)
+{
     const int index = m_content.current < 0 ? 0 : m_content.current;
     m_content.rows.insert(index, row);
     m_content.current = index;
     m_content.bof = m_content.eof = false;
-    Q_EMIT rowInserted(row);
+    if (m_runDepth > 0) {
+        // Every row of a run goes in at the same place, above the one before.
+        Q_ASSERT(m_runCount == 0 || m_runIndex == index);
+        m_runIndex = index;
+        ++m_runCount;
+        return;
+    }
+    Q_EMIT rowsInserted(index, 1);
+    Q_EMIT currentChanged();
+}
+
+void TdxMemData::beginInsertRun()
+{
+    if (m_runDepth++ == 0)
+        m_runCount = 0;
+}
+
+void TdxMemData::endInsertRun()
+{
+    Q_ASSERT(m_runDepth > 0);
+    if (--m_runDepth > 0 || m_runCount == 0)
+        return;
+    const int count = std::exchange(m_runCount, 0);
+    Q_EMIT rowsInserted(m_runIndex, count);
+    // The current row moved to the last row inserted: the views hear of it once.
     Q_EMIT currentChanged();
 }
 
@@ -184,7 +231,7 @@ void TdxMemData::insert()
     m_content.state = State::Insert;
     m_content.current = index;
     m_content.bof = m_content.eof = false;
-    Q_EMIT rowInserted(row);
+    Q_EMIT rowsInserted(index, 1);
     Q_EMIT currentChanged();
     Q_EMIT stateChanged();
 }

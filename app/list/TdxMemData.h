@@ -57,6 +57,16 @@ public:
     // too long"), the table unchanged.
     void insertRecord(std::optional<qint32> recId, std::optional<QString> fileName,
                       std::optional<qint32> attributes);
+    // The same with a FileName already converted (AnsiText::toStored); path is what the
+    // refusal names.
+    void insertStored(qint32 recId, QByteArray stored, qint32 attributes, const QString &path);
+
+    // Many inserts that the views learn of together: between beginInsertRun() and
+    // endInsertRun(), insertRecord() and insertStored() store their rows at once and stay
+    // quiet; endInsertRun() tells of them all in one rowsInserted() and one currentChanged().
+    // Nothing else may change the table during a run. Runs nest; the outermost one tells.
+    void beginInsertRun();
+    void endInsertRun();
 
     // The grid's Insert: an empty row above the current one, stored by post() or by moving
     // to another row, thrown away by cancel().
@@ -100,8 +110,8 @@ Q_SIGNALS:
     // Everything changed: activation, load, clear, removals. Views start over.
     void aboutToReset();
     void reset();
-    // A row was added at index (it is current by now unless loading).
-    void rowInserted(ListRow *row);
+    // count rows were added at index onwards (the last added is current by now).
+    void rowsInserted(int index, int count);
     void currentChanged();
     void stateChanged();
 
@@ -113,6 +123,8 @@ private:
     void freeRow(ListRow *row);
     qint32 nextRecId(std::optional<qint32> proposed);
     void discardRows();
+    void storeRow(ListRow *row);
+    void rowsStored();
 
     // The rows and the cursor: everything a load replaces.
     struct Content
@@ -130,4 +142,8 @@ private:
     Content m_content;
     // The table as it was before a load, until the load has ended.
     std::unique_ptr<Content> m_beforeLoad;
+    // The insert run: its depth, where its rows lie and how many there are.
+    int m_runDepth = 0;
+    int m_runIndex = 0;
+    int m_runCount = 0;
 };

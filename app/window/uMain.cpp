@@ -158,6 +158,8 @@ void TForm1::createControls()
             "Moves the entries' files to the new paths a text file lists line by line"));
     CheckBox1 = new QCheckBox(QStringLiteral("Add SubDirectories Content On Drop"), Panel1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    connect(CheckBox1, &QAbstractButton::toggled, this,
+            [this](bool checked) { m_walkContent->store(checked); });
     CheckBox2 = new QCheckBox(QStringLiteral("Show Only Directories"), Panel1);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     CheckBox1->setAccessibleDescription(
@@ -429,6 +431,12 @@ void TForm1::pumpEvents()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     m_sinceLastPump.start();
+}
+
+bool TForm1::pumpDue() const
+{
+    return m_pumpIntervalMs <= 0 || !m_sinceLastPump.isValid()
+            || m_sinceLastPump.elapsed() >= m_pumpIntervalMs;
 }
 
 void TForm1::Button1Click()

@@ -19,13 +19,14 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 
+class BackgroundWalk;
 class Dialogs;
 class DropHandle;
 class FileManager;
 class FolderTree;
-class FolderWalk;
 class FolderTreeModel;
 class GridDataController;
 class GridModel;
@@ -167,8 +168,10 @@ private:
     void pumpEvents();
     // The walks of the drops running now, the innermost last (a drop made while another runs
     // is taken in at once, inside it).
-    void dropStarted(FolderWalk *walk);
-    void dropEnded(FolderWalk *walk);
+    void takeIn(BackgroundWalk &walk);
+    bool pumpDue() const;
+    void dropStarted(BackgroundWalk *walk);
+    void dropEnded(BackgroundWalk *walk);
     void stopDrops();
 
     Environment m_environment;
@@ -211,7 +214,9 @@ private:
     int m_pumpIntervalMs = 5;
     QString m_renameListName; // proposed again at the next rename
     bool m_renaming = false;
-    QList<FolderWalk *> m_drops;
+    QList<BackgroundWalk *> m_drops;
+    // CheckBox1 for the walks that run on threads of their own.
+    std::shared_ptr<std::atomic<bool>> m_walkContent = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<QObject> m_dropKeys; // Escape's filter while a drop runs
     int m_closes = 0; // a drop made before the window closed is not taken in after it
 };

@@ -1,6 +1,7 @@
 // TForm1's drop intake: the window's drop events, WMDropFiles and AddEntry.
 #include "window/uMain.h"
 
+#include "collect/BackgroundWalk.h"
 #include "collect/DropHandle.h"
 #include "collect/FolderWalk.h"
 #include "list/TdxMemData.h"
@@ -18,6 +19,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -134,15 +136,15 @@ void TForm1::WMDropFiles(DropHandle &handle)
         return;
     }
     FTotalFilesAdded = 0;
-    const int count = handle.count();
-    FolderWalk walk([this](const QString &path, quint32 attributes, int) {
-        return addEntryRow(path, attributes);
-    });
+    QStringList paths;
+    for (int i = 0; i < handle.count(); ++i)
+        paths.append(handle.path(i));
+    // The file system is read on a thread of its own, ahead of the rows going in here.
+    BackgroundWalk walk(std::move(paths), m_walkContent);
     dropStarted(&walk);
     const auto ended = qScopeGuard([this, &walk] { dropEnded(&walk); });
     try {
-        for (int i = 0; i < count && !walk.stopped(); ++i)
-            walk.walk(handle.path(i));
+        takeIn(walk);
     } catch (...) {
         // The drop ends here: earlier entries stay, the list file is not written.
         handle.release();
@@ -155,7 +157,113 @@ void TForm1::WMDropFiles(DropHandle &handle)
     SaveListFile();
 }
 
-void TForm1::dropStarted(FolderWalk *walk)
+namespace {
+
+// The rows that go in between two pumps of the event queue: the grid learns of them together,
+// and the status bar counts them once.
+class InsertRun
+{
+public:
+    InsertRun(TdxMemData *table, std::function<void()> ended)
+        : m_table(table)
+        , m_ended(std::move(ended))
+    { }
+    ~InsertRun() { end(); }
+
+    void begin()
+    {
+        if (m_open)
+            return;
+        m_table->beginInsertRun();
+        m_open = true;
+    }
+    void end()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        m_table->endInsertRun();
+        m_ended();
+    }
+
+private:
+    TdxMemData *m_table;
+    std::function<void()> m_ended;
+    bool m_open = false;
+};
+
+} // namespace
+
+void TForm1::takeIn(BackgroundWalk &walk)
+{
+    InsertRun run(dxMemData1,
+                  [this] { ShowTotals(StatusText::totalAdded(FTotalFilesAdded)); });
+    BackgroundWalk::Batch batch;
+    std::size_t next = 0;
+    // An entry whose content came along though the option was switched off since: the entries
+    // deeper than it that follow are its content and are left out.
+    int leaveOutBelow = -1;
+    const std::chrono::milliseconds wait(std::max(1, m_pumpIntervalMs));
+    for (;;) {
+        if (next == batch.size()) {
+            run.end();
+            batch.clear();
+            next = 0;
+            const BackgroundWalk::Take took = walk.take(&batch, wait);
+            if (took == BackgroundWalk::Take::Ended) {
+                if (!walk.stopped())
+                    walk.rethrowFailure();
+                return;
+            }
+            if (took == BackgroundWalk::Take::Waiting) {
+                pumpEvents();
+                if (walk.stopped())
+                    return;
+                continue;
+            }
+        }
+        const BackgroundWalk::Entry &entry = batch[next++];
+        if (leaveOutBelow >= 0) {
+            if (entry.depth > leaveOutBelow)
+                continue;
+            leaveOutBelow = -1;
+        }
+        run.begin();
+        if (!dxMemData1->active())
+            dxMemData1->open();
+        dxMemData1->insertStored(dxMemData1->recordCount() + 1, entry.stored,
+                                 qint32(entry.attributes), entry.path);
+        AddToTree(entry.path);
+        ++FTotalFilesAdded;
+        if (pumpDue()) {
+            run.end();
+            pumpEvents();
+        }
+        if (walk.stopped())
+            return;
+        // The option as it stands once the entry is in: switched since the walk passed the
+        // entry, its content is left out, or walked here.
+        const bool content = m_walkContent->load();
+        if (content == entry.contentWalked)
+            continue;
+        if (entry.contentWalked) {
+            leaveOutBelow = entry.depth;
+            continue;
+        }
+        run.end();
+        FolderWalk here([this, &walk, &here](const QString &path, quint32 attributes, int) {
+            const bool more = addEntryRow(path, attributes);
+            if (walk.stopped())
+                here.stop();
+            return more;
+        });
+        here.walkContent(entry.path, entry.attributes, entry.error, *entry.listing);
+        if (walk.stopped())
+            return;
+    }
+}
+
+void TForm1::dropStarted(BackgroundWalk *walk)
 {
     if (m_drops.isEmpty()) {
         m_dropKeys = std::make_unique<EscapeStopsDrops>(this, [this] { stopDrops(); });
@@ -164,7 +272,7 @@ void TForm1::dropStarted(FolderWalk *walk)
     m_drops.append(walk);
 }
 
-void TForm1::dropEnded(FolderWalk *walk)
+void TForm1::dropEnded(BackgroundWalk *walk)
 {
     m_drops.removeOne(walk);
     if (m_drops.isEmpty()) {
@@ -177,7 +285,7 @@ void TForm1::stopDrops()
 {
     // Every drop running: one made during another runs inside it, and the user who stops sees
     // one drop.
-    for (FolderWalk *walk : std::as_const(m_drops))
+    for (BackgroundWalk *walk : std::as_const(m_drops))
         walk->stop();
 }
 

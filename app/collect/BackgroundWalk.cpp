@@ -1,0 +1,180 @@
+#include "collect/BackgroundWalk.h"
+
+#include "collect/FolderWalk.h"
+#include "list/AnsiText.h"
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include <time.h>
+
+namespace {
+
+// A clock that costs next to nothing to read, for the walk reads it at every entry; its few
+// milliseconds of grain are fine enough for BatchTime.
+std::chrono::milliseconds coarseNow()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::milliseconds(qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+}
+
+// Once the window waits for entries, a batch goes over as soon as it holds this many.
+constexpr std::size_t EagerBatchSize = 64;
+
+} // namespace
+
+struct BackgroundWalk::Shared
+{
+    std::shared_ptr<const std::atomic<bool>> walkContent;
+    std::atomic<bool> stopping {false};
+    std::atomic<std::size_t> queued {0};
+
+    std::mutex mutex;
+    std::condition_variable changed; // a batch queued or taken, the walk over, a stop
+    std::deque<Batch> queue;
+    bool walkEnded = false; // every batch is queued
+    bool threadDone = false;
+    std::exception_ptr failure;
+    std::thread thread;
+};
+
+BackgroundWalk::BackgroundWalk(QStringList paths,
+                               std::shared_ptr<const std::atomic<bool>> walkContent)
+    : m_shared(std::make_shared<Shared>())
+{
+    m_shared->walkContent = std::move(walkContent);
+    m_shared->thread = std::thread([shared = m_shared, paths = std::move(paths)] {
+        run(shared, paths);
+        const std::lock_guard lock(shared->mutex);
+        shared->threadDone = true;
+        shared->changed.notify_all();
+    });
+}
+
+BackgroundWalk::~BackgroundWalk()
+{
+    stop();
+    std::unique_lock lock(m_shared->mutex);
+    const bool done = m_shared->changed.wait_for(lock, std::chrono::milliseconds(200),
+                                                 [this] { return m_shared->threadDone; });
+    lock.unlock();
+    if (done)
+        m_shared->thread.join();
+    else
+        m_shared->thread.detach(); // it holds what it uses, and ends at its call's return
+}
+
+void BackgroundWalk::run(const std::shared_ptr<Shared> &shared, const QStringList &paths)
+{
+    Batch batch;
+    batch.reserve(BatchSize);
+    std::chrono::milliseconds began = coarseNow();
+    std::shared_ptr<const std::vector<FileSystem::FileId>> listing;
+    FolderWalk *self = nullptr;
+
+    const auto handOver = [&] {
+        std::unique_lock lock(shared->mutex);
+        shared->changed.wait(lock, [&] {
+            return shared->stopping.load() || shared->queue.size() < QueuedBatches;
+        });
+        if (shared->stopping)
+            return;
+        shared->queue.push_back(std::move(batch));
+        ++shared->queued;
+        lock.unlock();
+        shared->changed.notify_all();
+        batch = Batch();
+        batch.reserve(BatchSize);
+        began = coarseNow();
+    };
+
+    FolderWalk walk([&](const QString &path, quint32 attributes, int error) {
+        const bool content = shared->walkContent->load(std::memory_order_relaxed);
+        Entry entry;
+        entry.path = path;
+        entry.stored = AnsiText::toStored(path);
+        entry.attributes = attributes;
+        entry.error = error;
+        entry.depth = int(self->listing().size());
+        entry.contentWalked = content;
+        if (!content) {
+            if (!listing || *listing != self->listing())
+                listing = std::make_shared<const std::vector<FileSystem::FileId>>(
+                        self->listing());
+            entry.listing = listing;
+        }
+        batch.push_back(std::move(entry));
+        if (batch.size() >= BatchSize
+            || (batch.size() >= EagerBatchSize && shared->queued.load() == 0)
+            || coarseNow() - began >= BatchTime)
+            handOver();
+        if (shared->stopping.load(std::memory_order_relaxed))
+            self->stop();
+        return content;
+    });
+    self = &walk;
+
+    std::exception_ptr failure;
+    try {
+        for (const QString &path : paths) {
+            if (walk.stopped() || shared->stopping)
+                break;
+            walk.walk(path);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!batch.empty())
+        handOver();
+    const std::lock_guard lock(shared->mutex);
+    shared->failure = failure;
+    shared->walkEnded = true;
+    shared->changed.notify_all();
+}
+
+BackgroundWalk::Take BackgroundWalk::take(Batch *batch, std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(m_shared->mutex);
+    const bool ready = m_shared->changed.wait_for(lock, wait, [this] {
+        return m_shared->stopping.load() || !m_shared->queue.empty() || m_shared->walkEnded;
+    });
+    if (!ready)
+        return Take::Waiting;
+    if (m_shared->stopping || m_shared->queue.empty())
+        return Take::Ended;
+    *batch = std::move(m_shared->queue.front());
+    m_shared->queue.pop_front();
+    --m_shared->queued;
+    lock.unlock();
+    m_shared->changed.notify_all();
+    return Take::Batch;
+}
+
+void BackgroundWalk::rethrowFailure() const
+{
+    std::exception_ptr failure;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        failure = m_shared->failure;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void BackgroundWalk::stop()
+{
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->stopping = true;
+    }
+    m_shared->changed.notify_all();
+}
+
+bool BackgroundWalk::stopped() const
+{
+    return m_shared->stopping.load();
+}

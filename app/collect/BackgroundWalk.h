@@ -1,0 +1,74 @@
+// The walk of a drop's paths on a thread of its own, running ahead of the window that takes the
+// entries in. The entries come over in walk order, in batches, through a queue that holds a few
+// of them, so that the time the file system takes overlaps the time the window takes.
+//
+// Whether a folder's content is walked is read from a flag the window keeps, as each entry is
+// visited. The window may see the flag changed by the time it takes the entry in: each entry
+// says what the walk did, so that the window can leave out a content it no longer wants, or
+// walk a content itself that the walk left out (FolderWalk::walkContent).
+#pragma once
+
+#include "platform/FileSystem.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class BackgroundWalk
+{
+public:
+    struct Entry
+    {
+        QString path;
+        QByteArray stored; // the path as the list stores it (AnsiText::toStored)
+        quint32 attributes = 0;
+        int error = 0; // as FolderWalk's visitor has it
+        int depth = 0; // below the dropped path it belongs to
+        // The flag when the entry was visited: where set, the entry's content (should it be
+        // a folder) follows it, every entry of it deeper than this one.
+        bool contentWalked = false;
+        // Where the content was not walked: the folders being listed when the entry was
+        // visited, for a walk of its content by the window.
+        std::shared_ptr<const std::vector<FileSystem::FileId>> listing;
+    };
+    using Batch = std::vector<Entry>;
+    enum class Take { Batch, Waiting, Ended };
+
+    // Starts walking the paths one after the other at once, each as FolderWalk walks it.
+    BackgroundWalk(QStringList paths, std::shared_ptr<const std::atomic<bool>> walkContent);
+    // Stops the walk. Its thread is waited for a moment; one held in a system call longer (a
+    // network mount that hangs) is left to end on its own.
+    ~BackgroundWalk();
+
+    BackgroundWalk(const BackgroundWalk &) = delete;
+    BackgroundWalk &operator=(const BackgroundWalk &) = delete;
+
+    // The next batch in walk order into batch, waiting at most wait for it. Ended once every
+    // batch is taken and the walk is over, or at once after stop().
+    Take take(Batch *batch, std::chrono::milliseconds wait);
+    // After Ended: throws what ended the walk, should something have (AppError for a folder
+    // that cannot be opened for want of descriptors).
+    void rethrowFailure() const;
+
+    // Ends the walk: nothing more is visited, nothing more is taken.
+    void stop();
+    bool stopped() const;
+
+    // A batch is handed over at this many entries, or sooner once the window waits, or when it
+    // has been gathered for BatchTime; the walk runs ahead by QueuedBatches at most.
+    static constexpr std::size_t BatchSize = 1024;
+    static constexpr std::size_t QueuedBatches = 8;
+    static constexpr std::chrono::milliseconds BatchTime {4};
+
+private:
+    struct Shared;
+    static void run(const std::shared_ptr<Shared> &shared, const QStringList &paths);
+
+    std::shared_ptr<Shared> m_shared;
+};
