@@ -36,6 +36,7 @@ struct BackgroundWalk::Shared
     std::mutex mutex;
     std::condition_variable changed; // a batch queued or taken, the walk over, a stop
     std::deque<Batch> queue;
+    std::vector<Batch> given; // taken in and handed back
     bool walkEnded = false; // every batch is queued
     bool threadDone = false;
     std::exception_ptr failure;
@@ -85,9 +86,18 @@ void BackgroundWalk::run(const std::shared_ptr<Shared> &shared, const QStringLis
             return;
         shared->queue.push_back(std::move(batch));
         ++shared->queued;
+        std::vector<Batch> given;
+        given.swap(shared->given);
         lock.unlock();
         shared->changed.notify_all();
+        // Batches handed back are freed here, and one of them holds the next one's entries.
         batch = Batch();
+        for (Batch &spent : given) {
+            spent.clear();
+            if (spent.capacity() > batch.capacity())
+                std::swap(batch, spent);
+        }
+        given.clear();
         batch.reserve(BatchSize);
         began = coarseNow();
     };
@@ -103,8 +113,7 @@ void BackgroundWalk::run(const std::shared_ptr<Shared> &shared, const QStringLis
         entry.contentWalked = content;
         if (!content) {
             if (!listing || *listing != self->listing())
-                listing = std::make_shared<const std::vector<FileSystem::FileId>>(
-                        self->listing());
+                listing = std::make_shared<const std::vector<FileSystem::FileId>>(self->listing());
             entry.listing = listing;
         }
         batch.push_back(std::move(entry));
@@ -152,6 +161,13 @@ BackgroundWalk::Take BackgroundWalk::take(Batch *batch, std::chrono::millisecond
     lock.unlock();
     m_shared->changed.notify_all();
     return Take::Batch;
+}
+
+void BackgroundWalk::giveBack(Batch &&batch)
+{
+    const std::lock_guard lock(m_shared->mutex);
+    if (!m_shared->threadDone)
+        m_shared->given.push_back(std::move(batch));
 }
 
 void BackgroundWalk::rethrowFailure() const

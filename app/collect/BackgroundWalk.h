@@ -52,6 +52,10 @@ public:
     // The next batch in walk order into batch, waiting at most wait for it. Ended once every
     // batch is taken and the walk is over, or at once after stop().
     Take take(Batch *batch, std::chrono::milliseconds wait);
+    // A batch taken in, handed back so that its entries are freed by the walk's thread, which
+    // made them: memory freed by another thread than the one that took it costs the two
+    // threads a lock they would share with every allocation.
+    void giveBack(Batch &&batch);
     // After Ended: throws what ended the walk, should something have (AppError for a folder
     // that cannot be opened for want of descriptors).
     void rethrowFailure() const;

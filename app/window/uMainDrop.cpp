@@ -196,8 +196,7 @@ private:
 
 void TForm1::takeIn(BackgroundWalk &walk)
 {
-    InsertRun run(dxMemData1,
-                  [this] { ShowTotals(StatusText::totalAdded(FTotalFilesAdded)); });
+    InsertRun run(dxMemData1, [this] { ShowTotals(StatusText::totalAdded(FTotalFilesAdded)); });
     BackgroundWalk::Batch batch;
     std::size_t next = 0;
     // An entry whose content came along though the option was switched off since: the entries
@@ -207,6 +206,7 @@ void TForm1::takeIn(BackgroundWalk &walk)
     for (;;) {
         if (next == batch.size()) {
             run.end();
+            walk.giveBack(std::move(batch));
             batch.clear();
             next = 0;
             const BackgroundWalk::Take took = walk.take(&batch, wait);
