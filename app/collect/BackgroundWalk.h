@@ -66,8 +66,8 @@ public:
 
     // A batch is handed over at this many entries, or sooner once the window waits, or when it
     // has been gathered for BatchTime; the walk runs ahead by QueuedBatches at most.
-    static constexpr std::size_t BatchSize = 1024;
-    static constexpr std::size_t QueuedBatches = 8;
+    static constexpr std::size_t BatchSize = 512;
+    static constexpr std::size_t QueuedBatches = 4;
     static constexpr std::chrono::milliseconds BatchTime {4};
 
 private:
