@@ -1,7 +1,6 @@
 #include "collect/BackgroundWalk.h"
 
 #include "collect/FolderWalk.h"
-#include "list/AnsiText.h"
 
 #include <condition_variable>
 #include <deque>
@@ -71,8 +70,12 @@ BackgroundWalk::~BackgroundWalk()
 
 void BackgroundWalk::run(const std::shared_ptr<Shared> &shared, const QStringList &paths)
 {
+    const auto reserve = [](Batch &batch) {
+        batch.entries.reserve(BatchSize);
+        batch.text.reserve(qsizetype(BatchSize) * 96);
+    };
     Batch batch;
-    batch.reserve(BatchSize);
+    reserve(batch);
     std::chrono::milliseconds began = coarseNow();
     std::shared_ptr<const std::vector<FileSystem::FileId>> listing;
     FolderWalk *self = nullptr;
@@ -94,19 +97,20 @@ void BackgroundWalk::run(const std::shared_ptr<Shared> &shared, const QStringLis
         batch = Batch();
         for (Batch &spent : given) {
             spent.clear();
-            if (spent.capacity() > batch.capacity())
+            if (spent.entries.capacity() > batch.entries.capacity())
                 std::swap(batch, spent);
         }
         given.clear();
-        batch.reserve(BatchSize);
+        reserve(batch);
         began = coarseNow();
     };
 
-    FolderWalk walk([&](const QString &path, quint32 attributes, int error) {
+    FolderWalk walk([&](QByteArrayView path, quint32 attributes, int error) {
         const bool content = shared->walkContent->load(std::memory_order_relaxed);
         Entry entry;
-        entry.path = path;
-        entry.stored = AnsiText::toStored(path);
+        entry.offset = batch.text.size();
+        entry.length = path.size();
+        batch.text.append(path);
         entry.attributes = attributes;
         entry.error = error;
         entry.depth = int(self->listing().size());
@@ -116,7 +120,7 @@ void BackgroundWalk::run(const std::shared_ptr<Shared> &shared, const QStringLis
                 listing = std::make_shared<const std::vector<FileSystem::FileId>>(self->listing());
             entry.listing = listing;
         }
-        batch.push_back(std::move(entry));
+        batch.entries.push_back(std::move(entry));
         if (batch.size() >= BatchSize
             || (batch.size() >= EagerBatchSize && shared->queued.load() == 0)
             || coarseNow() - began >= BatchTime)
@@ -137,7 +141,7 @@ void BackgroundWalk::run(const std::shared_ptr<Shared> &shared, const QStringLis
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!batch.empty())
+    if (batch.size() > 0)
         handOver();
     const std::lock_guard lock(shared->mutex);
     shared->failure = failure;

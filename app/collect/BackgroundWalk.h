@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -25,8 +26,9 @@ class BackgroundWalk
 public:
     struct Entry
     {
-        QString path;
-        QByteArray stored; // the path as the list stores it (AnsiText::toStored)
+        // The path as the list stores it (AnsiText::toStored), in the batch's text.
+        qsizetype offset = 0;
+        qsizetype length = 0;
         quint32 attributes = 0;
         int error = 0; // as FolderWalk's visitor has it
         int depth = 0; // below the dropped path it belongs to
@@ -37,7 +39,22 @@ public:
         // visited, for a walk of its content by the window.
         std::shared_ptr<const std::vector<FileSystem::FileId>> listing;
     };
-    using Batch = std::vector<Entry>;
+    struct Batch
+    {
+        QByteArray text; // the entries' paths one after the other
+        std::vector<Entry> entries;
+
+        QByteArrayView path(const Entry &entry) const
+        {
+            return QByteArrayView(text.constData() + entry.offset, entry.length);
+        }
+        std::size_t size() const { return entries.size(); }
+        void clear()
+        {
+            text.clear();
+            entries.clear();
+        }
+    };
     enum class Take { Batch, Waiting, Ended };
 
     // Starts walking the paths one after the other at once, each as FolderWalk walks it.

@@ -11,6 +11,8 @@
 
 #include "platform/FileSystem.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -23,8 +25,13 @@ public:
     // read). Returns whether to walk the entry's content should it be a folder. Whatever it
     // throws ends the walk and reaches the caller of walk().
     using Visitor = std::function<bool(const QString &path, quint32 attributes, int error)>;
+    // The same with the path as the bytes the list stores for it (AnsiText::toStored): for a
+    // walked path, its own; for an entry below it, the folder's, a separator and the name as
+    // the folder lists it. Nothing is decoded.
+    using ByteVisitor = std::function<bool(QByteArrayView path, quint32 attributes, int error)>;
 
     explicit FolderWalk(Visitor visitor);
+    explicit FolderWalk(ByteVisitor visitor);
 
     // One walk object may walk any number of paths, one after the other. A stopped walk
     // visits nothing more.
@@ -50,10 +57,14 @@ public:
     static constexpr std::size_t MaxOpenFolders = 64;
 
 private:
-    void visit(const QString &path, quint32 attributes, int error);
-    void enter(const QString &path, quint32 attributes, int error);
+    // The entry's path is m_path; a walked path itself also has its text.
+    bool visit(const QString *text, quint32 attributes, int error);
+    void enter(const QString *text, FileSystem::FolderLister *parent, quint32 attributes,
+               int error);
 
     Visitor m_visitor;
+    ByteVisitor m_byteVisitor;
+    QByteArray m_path; // of the entry being visited
     std::vector<FileSystem::FileId> m_folders; // being listed, from the walked path down
     bool m_stopped = false;
 };

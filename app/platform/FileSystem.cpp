@@ -28,14 +28,25 @@ bool encodePath(const QString &path, QByteArray *encoded, int *error)
 }
 
 // The name is the last component; separators at the end belong to no name, so "/x/.cache/"
-// is as hidden as "/x/.cache".
+// is as hidden as "/x/.cache". For a path's text and for its bytes alike: '.' and '/' are the
+// same byte in both.
+template<typename View, typename Char>
+bool isHiddenName(View path, Char dot, Char slash)
+{
+    while (!path.isEmpty() && path.back() == slash)
+        path.chop(1);
+    const View name = path.sliced(path.lastIndexOf(slash) + 1);
+    return name.startsWith(dot) && name.size() > (name.size() > 1 && name[1] == dot ? 2 : 1);
+}
+
 bool isHiddenName(QStringView path)
 {
-    while (!path.isEmpty() && path.back() == QLatin1Char('/'))
-        path.chop(1);
-    const QStringView name = path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
-    return name.startsWith(QLatin1Char('.')) && name != QLatin1String(".")
-            && name != QLatin1String("..");
+    return isHiddenName(path, QLatin1Char('.'), QLatin1Char('/'));
+}
+
+bool isHiddenName(QByteArrayView path)
+{
+    return isHiddenName(path, '.', '/');
 }
 
 // The attribute bits of name, relative to the folder descriptor (AT_FDCWD: the path itself).
@@ -65,19 +76,6 @@ quint32 attributesAt(int folder, const char *name, bool hidden, int *failure)
     return attributes;
 }
 
-bool targetOpens(const QString &path)
-{
-    QByteArray encoded;
-    int error = 0;
-    if (!encodePath(path, &encoded, &error))
-        return false;
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
 } // namespace
 
 quint32 GetFileAttributesW(const QString &path, int *error)
@@ -89,7 +87,19 @@ quint32 GetFileAttributesW(const QString &path, int *error)
     if (!encodePath(path, &encoded, &failure))
         return InvalidFileAttributes;
 
-    return attributesAt(AT_FDCWD, encoded.constData(), isHiddenName(path), &failure);
+    return attributesAt(AT_FDCWD, encoded.constData(), isHiddenName(QStringView(path)), &failure);
+}
+
+quint32 attributesOfBytes(const QByteArray &path, int *error)
+{
+    int dummy = 0;
+    int &failure = error ? *error : dummy;
+    failure = 0;
+    if (path.contains('\0')) {
+        failure = EINVAL;
+        return InvalidFileAttributes;
+    }
+    return attributesAt(AT_FDCWD, path.constData(), isHiddenName(QByteArrayView(path)), &failure);
 }
 
 bool isNotFoundFailure(int error)
@@ -110,8 +120,49 @@ bool FolderLister::open(const QString &folder)
     QByteArray encoded;
     if (!encodePath(folder, &encoded, &m_error))
         return false;
+    return openBytes(encoded);
+}
 
-    DIR *dir = ::opendir(encoded.constData());
+bool FolderLister::openBytes(const QByteArray &folder)
+{
+    close();
+    m_error = 0;
+    m_folderId = {};
+    if (folder.contains('\0')) {
+        m_error = EINVAL;
+        return false;
+    }
+    return adopt(::opendir(folder.constData()));
+}
+
+bool FolderLister::openEntry(const FolderLister &parent)
+{
+    close();
+    m_error = 0;
+    m_folderId = {};
+    if (!parent.m_handle || !parent.m_lastNameBytes) {
+        m_error = EBADF;
+        return false;
+    }
+    // As opendir() opens a folder.
+    const int fd = ::openat(::dirfd(static_cast<DIR *>(parent.m_handle)), parent.m_lastNameBytes,
+                            O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        m_error = errno;
+        return false;
+    }
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        m_error = errno;
+        ::close(fd);
+        return false;
+    }
+    return adopt(dir);
+}
+
+bool FolderLister::adopt(void *handle)
+{
+    DIR *dir = static_cast<DIR *>(handle);
     if (!dir) {
         m_error = errno;
         return false;
@@ -124,14 +175,22 @@ bool FolderLister::open(const QString &folder)
     }
     m_folderId = {quint64(info.st_dev), quint64(info.st_ino)};
     m_handle = dir;
-    m_folder = folder;
     return true;
 }
 
 bool FolderLister::next(QString *name)
 {
-    if (!m_handle)
+    const char *bytes = nextName();
+    if (!bytes)
         return false;
+    *name = PathText::fromBytes(bytes);
+    return true;
+}
+
+const char *FolderLister::nextName()
+{
+    if (!m_handle)
+        return nullptr;
     DIR *dir = static_cast<DIR *>(m_handle);
     for (;;) {
         // readdir() reports the end and a failure alike; only errno tells them apart.
@@ -139,16 +198,15 @@ bool FolderLister::next(QString *name)
         const dirent *entry = ::readdir(dir);
         if (!entry) {
             m_error = errno;
-            return false;
+            m_lastNameBytes = nullptr;
+            return nullptr;
         }
         const char *entryName = entry->d_name;
         if (entryName[0] == '.'
             && (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
             continue;
-        *name = PathText::fromBytes(entryName);
-        m_lastName = *name;
         m_lastNameBytes = entryName;
-        return true;
+        return entryName;
     }
 }
 
@@ -159,10 +217,8 @@ quint32 FolderLister::entryAttributes(int *error) const
     failure = 0;
     if (!m_handle || !m_lastNameBytes)
         return InvalidFileAttributes;
-    // A name that is not UTF-8 was decoded with replacements, so the path made from it names
-    // something else: that path decides, as it does for every later use of the entry.
-    if (!QUtf8StringView(m_lastNameBytes).isValidUtf8())
-        return GetFileAttributesW(m_folder + QLatin1Char('/') + m_lastName, &failure);
+    // Names keep their bytes in the path text (PathText), so a name that is not UTF-8 is read
+    // here as well: the folder's path, a separator and the name decoded give the same bytes.
     const bool hidden = m_lastNameBytes[0] == '.';
     return attributesAt(::dirfd(static_cast<DIR *>(m_handle)), m_lastNameBytes, hidden, &failure);
 }
@@ -189,14 +245,29 @@ bool raiseOpenFileLimit()
 
 bool isFolderForIntake(const QString &path)
 {
+    QByteArray encoded;
     int error = 0;
-    const quint32 attributes = GetFileAttributesW(path, &error);
+    if (!encodePath(path, &encoded, &error))
+        return !isNotFoundFailure(error);
+    return isFolderForIntake(encoded);
+}
+
+bool isFolderForIntake(const QByteArray &path)
+{
+    int error = 0;
+    const quint32 attributes = attributesOfBytes(path, &error);
     if (attributes == InvalidFileAttributes)
         return !isNotFoundFailure(error);
     if (!(attributes & AttributeReparsePoint))
         return attributes & AttributeDirectory;
     // A link counts only when its target can be reached now.
-    return (attributes & AttributeDirectory) && targetOpens(path);
+    if (!(attributes & AttributeDirectory))
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 } // namespace FileSystem

@@ -4,6 +4,7 @@
 // collected. Failures are reported as errno values.
 #pragma once
 
+#include <QByteArray>
 #include <QHashFunctions>
 #include <QString>
 #include <QtGlobal>
@@ -25,6 +26,8 @@ constexpr quint32 InvalidFileAttributes = 0xFFFFFFFF;
 // A path that the system cannot be given exactly (an embedded NUL, a lone surrogate) fails
 // with EINVAL instead of reaching a different file. *error is 0 on success.
 quint32 GetFileAttributesW(const QString &path, int *error = nullptr);
+// The same for a path given as the system's bytes (PathText::toBytes of the path).
+quint32 attributesOfBytes(const QByteArray &path, int *error = nullptr);
 
 // The "not found" kind of failure: the path names nothing. Any other failure (access refused,
 // I/O error, a loop of links on the way) leaves open that a folder stands there.
@@ -34,6 +37,7 @@ bool isNotFoundFailure(int error);
 // folder that can be opened; a path whose attributes cannot be read counts unless the failure
 // is of the "not found" kind (listing it then decides).
 bool isFolderForIntake(const QString &path);
+bool isFolderForIntake(const QByteArray &path);
 
 // Raises the process's soft limit of open files to its hard limit (the common soft limit of
 // 1,024 is low for a program that walks deep folders and serves drags). True when the soft
@@ -68,14 +72,21 @@ public:
 
     // False when the folder cannot be listed; error() then says why.
     bool open(const QString &folder);
+    // The folder given as the system's bytes.
+    bool openBytes(const QByteArray &folder);
+    // The entry of parent that its next() returned last, reached from parent's open folder
+    // rather than by its whole path.
+    bool openEntry(const FolderLister &parent);
     // False once no further entry is reported, at the end or on a read error (error() is 0 at
     // the end). Names are decoded with PathText::fromBytes, so they keep their bytes.
     bool next(QString *name);
+    // The same giving the name's bytes, valid until the next call; null where next() is false.
+    const char *nextName();
     void close();
 
     // Attributes of the entry that next() returned last, as GetFileAttributesW gives them for
-    // the folder's path, a separator and the name; read relative to the open folder where the
-    // system allows it, so that deep folders cost no path walk per entry.
+    // the folder's path, a separator and the name; read relative to the open folder, so that
+    // deep folders cost no path walk per entry.
     quint32 entryAttributes(int *error = nullptr) const;
 
     bool isOpen() const { return m_handle != nullptr; }
@@ -84,9 +95,9 @@ public:
     int error() const { return m_error; }
 
 private:
+    bool adopt(void *dir); // DIR *
+
     void *m_handle = nullptr; // DIR *
-    QString m_folder;
-    QString m_lastName;
     const char *m_lastNameBytes = nullptr; // valid until the next readdir
     FileId m_folderId;
     int m_error = 0;

@@ -4,6 +4,7 @@
 #include "collect/BackgroundWalk.h"
 #include "collect/DropHandle.h"
 #include "collect/FolderWalk.h"
+#include "list/AnsiText.h"
 #include "list/TdxMemData.h"
 #include "ops/StatusText.h"
 #include "platform/PathText.h"
@@ -222,18 +223,20 @@ void TForm1::takeIn(BackgroundWalk &walk)
                 continue;
             }
         }
-        const BackgroundWalk::Entry &entry = batch[next++];
+        const BackgroundWalk::Entry &entry = batch.entries[next++];
         if (leaveOutBelow >= 0) {
             if (entry.depth > leaveOutBelow)
                 continue;
             leaveOutBelow = -1;
         }
         run.begin();
+        const QByteArrayView stored = batch.path(entry);
+        const QString path = AnsiText::fromStored(stored);
         if (!dxMemData1->active())
             dxMemData1->open();
-        dxMemData1->insertStored(dxMemData1->recordCount() + 1, entry.stored,
-                                 qint32(entry.attributes), entry.path);
-        AddToTree(entry.path);
+        dxMemData1->insertStored(dxMemData1->recordCount() + 1, stored.toByteArray(),
+                                 qint32(entry.attributes), path);
+        AddToTree(path);
         ++FTotalFilesAdded;
         if (pumpDue()) {
             run.end();
@@ -257,7 +260,7 @@ void TForm1::takeIn(BackgroundWalk &walk)
                 here.stop();
             return more;
         });
-        here.walkContent(entry.path, entry.attributes, entry.error, *entry.listing);
+        here.walkContent(path, entry.attributes, entry.error, *entry.listing);
         if (walk.stopped())
             return;
     }
