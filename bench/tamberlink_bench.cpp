@@ -122,6 +122,14 @@ long peakKb()
     return -1;
 }
 
+// CPU time of the calling thread so far, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // CPU time of the process so far (every thread, user and system), in nanoseconds: unlike the
 // wall clock, it does not count the time other processes of a busy machine take.
 qint64 cpuNs()
@@ -150,13 +158,17 @@ int measureDrop(const QByteArray &name, const std::function<void(TForm1 &)> &dro
     TForm1 form(environmentFor(programDir.path()));
     showAndSettle(form);
     form.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+    if (qEnvironmentVariableIsSet("PUMP"))
+        form.setPumpInterval(qEnvironmentVariableIntValue("PUMP"));
     print("peak_before_kb", peakKb());
     QElapsedTimer timer;
     timer.start();
     const qint64 cpuBefore = cpuNs();
+    const qint64 windowCpuBefore = threadCpuNs();
     drop(form);
     print(QByteArray(name + "_ns").constData(), timer.nsecsElapsed());
     print(QByteArray(name + "_cpu_ns").constData(), cpuNs() - cpuBefore);
+    print(QByteArray(name + "_window_cpu_ns").constData(), threadCpuNs() - windowCpuBefore);
     print("entries", form.table()->recordCount());
     print("peak_kb", peakKb());
     return 0;

@@ -1,5 +1,6 @@
 #include "collect/BackgroundWalk.h"
 
+#include "collect/FolderReadAhead.h"
 #include "collect/FolderWalk.h"
 
 #include <condition_variable>
@@ -37,6 +38,9 @@ struct BackgroundWalk::Shared
     std::deque<Batch> queue;
     std::vector<Batch> given; // taken in and handed back
     bool walkEnded = false; // every batch is queued
+    // Who waits on changed: only they are woken.
+    bool windowWaits = false;
+    bool walkWaits = false;
     bool threadDone = false;
     std::exception_ptr failure;
     std::thread thread;
@@ -82,17 +86,21 @@ void BackgroundWalk::run(const std::shared_ptr<Shared> &shared, const QStringLis
 
     const auto handOver = [&] {
         std::unique_lock lock(shared->mutex);
+        shared->walkWaits = true;
         shared->changed.wait(lock, [&] {
             return shared->stopping.load() || shared->queue.size() < QueuedBatches;
         });
+        shared->walkWaits = false;
         if (shared->stopping)
             return;
         shared->queue.push_back(std::move(batch));
         ++shared->queued;
         std::vector<Batch> given;
         given.swap(shared->given);
+        const bool wake = shared->windowWaits;
         lock.unlock();
-        shared->changed.notify_all();
+        if (wake)
+            shared->changed.notify_all();
         // Batches handed back are freed here, and one of them holds the next one's entries.
         batch = Batch();
         for (Batch &spent : given) {
@@ -130,6 +138,8 @@ void BackgroundWalk::run(const std::shared_ptr<Shared> &shared, const QStringLis
         return content;
     });
     self = &walk;
+    FolderReadAhead readAhead;
+    walk.setReadAhead(&readAhead);
 
     std::exception_ptr failure;
     try {
@@ -152,9 +162,11 @@ void BackgroundWalk::run(const std::shared_ptr<Shared> &shared, const QStringLis
 BackgroundWalk::Take BackgroundWalk::take(Batch *batch, std::chrono::milliseconds wait)
 {
     std::unique_lock lock(m_shared->mutex);
+    m_shared->windowWaits = true;
     const bool ready = m_shared->changed.wait_for(lock, wait, [this] {
         return m_shared->stopping.load() || !m_shared->queue.empty() || m_shared->walkEnded;
     });
+    m_shared->windowWaits = false;
     if (!ready)
         return Take::Waiting;
     if (m_shared->stopping || m_shared->queue.empty())
@@ -162,8 +174,10 @@ BackgroundWalk::Take BackgroundWalk::take(Batch *batch, std::chrono::millisecond
     *batch = std::move(m_shared->queue.front());
     m_shared->queue.pop_front();
     --m_shared->queued;
+    const bool wake = m_shared->walkWaits;
     lock.unlock();
-    m_shared->changed.notify_all();
+    if (wake)
+        m_shared->changed.notify_all();
     return Take::Batch;
 }
 

@@ -1,5 +1,6 @@
 #include "collect/FolderWalk.h"
 
+#include "collect/FolderReadAhead.h"
 #include "list/AnsiText.h"
 #include "platform/AppError.h"
 #include "platform/SystemText.h"
@@ -9,6 +10,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <memory>
 
 FolderWalk::FolderWalk(Visitor visitor)
     : m_visitor(std::move(visitor))
@@ -47,8 +49,8 @@ bool FolderWalk::visit(const QString *text, quint32 attributes, int error)
     return m_visitor(text ? *text : AnsiText::fromStored(m_path), attributes, error);
 }
 
-void FolderWalk::enter(const QString *text, FileSystem::FolderLister *parent, quint32 attributes,
-                       int error)
+void FolderWalk::enter(const QString *text, const FileSystem::FolderLister *parent,
+                       quint32 attributes, int error)
 {
     // Attributes read without a link bit answer the directory test as they stand; links and
     // unreadable paths take the full test. A walked path is tested and opened by its text.
@@ -58,21 +60,35 @@ void FolderWalk::enter(const QString *text, FileSystem::FolderLister *parent, qu
                    : FileSystem::isFolderForIntake(m_path);
     if (!folder)
         return;
-    FileSystem::FolderLister lister;
-    const bool opened = text             ? lister.open(*text)
-            : parent && parent->isOpen() ? lister.openEntry(*parent)
-                                         : lister.openBytes(m_path);
-    if (!opened) {
+    // Opened from the folder that lists it where that is open, so that deep folders cost no
+    // walk along their path.
+    const char *name = m_path.constData() + m_path.lastIndexOf('/') + 1;
+    const auto open = [&](FileSystem::FolderLister &lister) {
+        return text                          ? lister.open(*text)
+                : parent && parent->isOpen() ? lister.openEntry(*parent, name)
+                                             : lister.openBytes(m_path);
+    };
+    // Read whole ahead of the walk where it has a read-ahead, or listed as the walk goes.
+    const auto lister = std::make_shared<FileSystem::FolderLister>();
+    FolderReadAhead::Listing listing;
+    if (m_readAhead && !text) {
+        listing = m_readAhead->take(m_path);
+    } else if (open(*lister)) {
+        listing.id = lister->folderId();
+    } else {
+        listing.error = lister->error();
+    }
+    if (listing.error != 0) {
         // A folder the process has no descriptor left for is not an unreadable folder: skipped,
         // its content would be missing without a word.
-        if (lister.error() == EMFILE || lister.error() == ENFILE)
-            throw AppError(SystemText::forError(lister.error()));
+        if (listing.error == EMFILE || listing.error == ENFILE)
+            throw AppError(SystemText::forError(listing.error));
         return;
     }
-    const FileSystem::FileId id = lister.folderId();
-    if (std::find(m_folders.begin(), m_folders.end(), id) != m_folders.end())
+    if (std::find(m_folders.begin(), m_folders.end(), listing.id) != m_folders.end())
         return;
-    m_folders.push_back(id);
+    m_folders.push_back(listing.id);
+    const bool keepOpen = m_folders.size() <= MaxOpenFolders;
     // The entries' paths are the folder's, a separator and the name, in m_path; it holds the
     // folder's own again when the folder is done, however it ends.
     const qsizetype folderLength = m_path.size();
@@ -80,42 +96,63 @@ void FolderWalk::enter(const QString *text, FileSystem::FolderLister *parent, qu
         m_folders.pop_back();
         m_path.truncate(folderLength);
     });
-    m_path.append('/');
-    const qsizetype nameAt = m_path.size();
-    if (m_folders.size() <= MaxOpenFolders) {
+    const qsizetype nameAt = folderLength + 1;
+    if (!m_readAhead && lister->isOpen() && keepOpen) {
         // An entry of a folder being listed is read relative to that folder.
+        m_path.append('/');
         while (!m_stopped) {
-            const char *name = lister.nextName();
-            if (!name)
+            const char *entryName = lister->nextName();
+            if (!entryName)
                 break;
             m_path.truncate(nameAt);
-            m_path.append(name);
+            m_path.append(entryName);
             int entryError = 0;
-            const quint32 entryAttributes = lister.entryAttributes(&entryError);
+            const quint32 entryAttributes = lister->entryAttributes(&entryError);
             if (visit(nullptr, entryAttributes, entryError) && !m_stopped)
-                enter(nullptr, &lister, entryAttributes, entryError);
+                enter(nullptr, lister.get(), entryAttributes, entryError);
         }
-    } else {
-        struct Entry
-        {
-            QByteArray name;
-            quint32 attributes;
-            int error;
-        };
-        std::vector<Entry> entries;
-        while (const char *name = lister.nextName()) {
-            int entryError = 0;
-            const quint32 entryAttributes = lister.entryAttributes(&entryError);
-            entries.push_back({QByteArray(name), entryAttributes, entryError});
+        return;
+    }
+    if (lister->isOpen())
+        listing = FolderReadAhead::readOpened(*lister);
+    const auto isFolder = [](const FolderReadAhead::Listing::Entry &entry) {
+        return entry.error == 0 && (entry.attributes & FileSystem::AttributeDirectory)
+                && !(entry.attributes & FileSystem::AttributeReparsePoint);
+    };
+    const bool hasFolders =
+            m_readAhead && std::any_of(listing.entries.begin(), listing.entries.end(), isFolder);
+    if (!hasFolders || !keepOpen) {
+        lister->close();
+    } else if (!lister->isOpen()) {
+        // Read ahead and closed: open again, as the folder its folders are opened from.
+        if (!open(*lister) || lister->folderId() != listing.id)
+            lister->close();
+    }
+    m_path.append('/');
+    if (m_readAhead) {
+        // The folders among the entries, which the walk will enter in this order should it
+        // enter them; links are tested and read when they are reached.
+        std::vector<QByteArray> folders;
+        for (const FolderReadAhead::Listing::Entry &entry : listing.entries) {
+            if (isFolder(entry)) {
+                m_path.truncate(nameAt);
+                m_path.append(listing.name(entry));
+                folders.push_back(m_path);
+            }
         }
-        lister.close();
-        for (const Entry &entry : entries) {
-            if (m_stopped)
-                break;
-            m_path.truncate(nameAt);
-            m_path.append(entry.name);
-            if (visit(nullptr, entry.attributes, entry.error) && !m_stopped)
-                enter(nullptr, nullptr, entry.attributes, entry.error);
-        }
+        m_readAhead->beginLevel(lister->isOpen() ? lister : nullptr, std::move(folders), nameAt);
+    }
+    const auto levelDone = qScopeGuard([this] {
+        if (m_readAhead)
+            m_readAhead->endLevel();
+    });
+    const FileSystem::FolderLister *opened = lister->isOpen() ? lister.get() : nullptr;
+    for (const FolderReadAhead::Listing::Entry &entry : listing.entries) {
+        if (m_stopped)
+            break;
+        m_path.truncate(nameAt);
+        m_path.append(listing.name(entry));
+        if (visit(nullptr, entry.attributes, entry.error) && !m_stopped)
+            enter(nullptr, opened, entry.attributes, entry.error);
     }
 }

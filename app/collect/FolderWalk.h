@@ -16,6 +16,8 @@
 #include <QString>
 
 #include <functional>
+
+class FolderReadAhead;
 #include <vector>
 
 class FolderWalk
@@ -51,6 +53,10 @@ public:
     void stop() { m_stopped = true; }
     bool stopped() const { return m_stopped; }
 
+    // Folders are read whole, ahead of the walk, on another thread (or null: listed as the walk
+    // goes). The read-ahead must outlive the walks.
+    void setReadAhead(FolderReadAhead *readAhead) { m_readAhead = readAhead; }
+
     // Folders stay open while their entries are walked, down to this many levels; below it a
     // folder's names are read whole and the folder closed before its entries are walked, so
     // that no depth of folders runs out of file descriptors.
@@ -59,12 +65,13 @@ public:
 private:
     // The entry's path is m_path; a walked path itself also has its text.
     bool visit(const QString *text, quint32 attributes, int error);
-    void enter(const QString *text, FileSystem::FolderLister *parent, quint32 attributes,
+    void enter(const QString *text, const FileSystem::FolderLister *parent, quint32 attributes,
                int error);
 
     Visitor m_visitor;
     ByteVisitor m_byteVisitor;
     QByteArray m_path; // of the entry being visited
+    FolderReadAhead *m_readAhead = nullptr;
     std::vector<FileSystem::FileId> m_folders; // being listed, from the walked path down
     bool m_stopped = false;
 };

@@ -135,17 +135,17 @@ bool FolderLister::openBytes(const QByteArray &folder)
     return adopt(::opendir(folder.constData()));
 }
 
-bool FolderLister::openEntry(const FolderLister &parent)
+bool FolderLister::openEntry(const FolderLister &parent, const char *name)
 {
     close();
     m_error = 0;
     m_folderId = {};
-    if (!parent.m_handle || !parent.m_lastNameBytes) {
+    if (!parent.m_handle) {
         m_error = EBADF;
         return false;
     }
     // As opendir() opens a folder.
-    const int fd = ::openat(::dirfd(static_cast<DIR *>(parent.m_handle)), parent.m_lastNameBytes,
+    const int fd = ::openat(::dirfd(static_cast<DIR *>(parent.m_handle)), name,
                             O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         m_error = errno;

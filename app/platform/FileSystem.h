@@ -74,9 +74,9 @@ public:
     bool open(const QString &folder);
     // The folder given as the system's bytes.
     bool openBytes(const QByteArray &folder);
-    // The entry of parent that its next() returned last, reached from parent's open folder
-    // rather than by its whole path.
-    bool openEntry(const FolderLister &parent);
+    // An entry of parent by its name, reached from parent's open folder rather than by its
+    // whole path. Several threads may open entries of one parent at once.
+    bool openEntry(const FolderLister &parent, const char *name);
     // False once no further entry is reported, at the end or on a read error (error() is 0 at
     // the end). Names are decoded with PathText::fromBytes, so they keep their bytes.
     bool next(QString *name);

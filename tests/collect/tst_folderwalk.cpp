@@ -1,6 +1,8 @@
 // The folder walk on real folders: pre-order, what the visitor decides, links back to an
-// ancestor, unreadable paths, and errors thrown by the visitor.
+// ancestor, unreadable paths, and errors thrown by the visitor. Every case runs twice: with the
+// folders listed as the walk goes, and read whole ahead of it on another thread.
 #include "Unprivileged.h"
+#include "collect/FolderReadAhead.h"
 #include "collect/FolderWalk.h"
 #include "platform/AppError.h"
 #include "platform/FileSystem.h"
@@ -11,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <stdexcept>
 
 #include <sys/resource.h>
@@ -31,7 +34,9 @@ class TestFolderWalk : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data();
     void init();
+    void cleanup();
     void deepChainUnderTheCommonFileLimit();
     void noDescriptorLeftEndsTheWalkWithTheReason();
     void preOrderDepthFirst();
@@ -65,10 +70,13 @@ private:
             visits.append({relative(entry), attributes, error});
             return descend ? descend(relative(entry)) : true;
         });
+        prepare(walker);
         for (const QString &p : paths)
             walker.walk(path(p));
         return visits;
     }
+    // The walk as the case's row has it.
+    void prepare(FolderWalk &walker) { walker.setReadAhead(m_readAhead.get()); }
     static QStringList pathsOf(const QList<Visit> &visits)
     {
         QStringList paths;
@@ -78,10 +86,26 @@ private:
     }
 
     QTemporaryDir m_dir;
+    std::unique_ptr<FolderReadAhead> m_readAhead;
 };
+
+void TestFolderWalk::initTestCase_data()
+{
+    QTest::addColumn<bool>("readAhead");
+    QTest::newRow("listed as it goes") << false;
+    QTest::newRow("read ahead") << true;
+}
+
+void TestFolderWalk::cleanup()
+{
+    m_readAhead.reset();
+}
 
 void TestFolderWalk::init()
 {
+    QFETCH_GLOBAL(bool, readAhead);
+    if (readAhead)
+        m_readAhead = std::make_unique<FolderReadAhead>();
     QVERIFY(m_dir.isValid());
     QDir(m_dir.path()).removeRecursively();
     QDir root;
@@ -123,6 +147,7 @@ void TestFolderWalk::deepChainUnderTheCommonFileLimit()
         visits.append({QDir(where.path()).relativeFilePath(entry), attributes, error});
         return true;
     });
+    prepare(walker);
     walker.walk(top);
     ::setrlimit(RLIMIT_NOFILE, &saved);
 
@@ -170,6 +195,7 @@ void TestFolderWalk::noDescriptorLeftEndsTheWalkWithTheReason()
         ++visited;
         return true;
     });
+    prepare(walker);
     try {
         walker.walk(top);
     } catch (const AppError &e) {
@@ -326,6 +352,7 @@ void TestFolderWalk::errorFromTheVisitorEndsTheWalkAndLeavesItReusable()
             throw std::runtime_error("stop");
         return true;
     });
+    prepare(walker);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, walker.walk(path(QStringLiteral("top"))));
     QCOMPARE(paths.last(), QStringLiteral("top/sub/b.txt"));
     QVERIFY(!paths.contains(QStringLiteral("top/sub/deeper/c.txt")));
@@ -372,6 +399,7 @@ void TestFolderWalk::stopEndsTheWalkAfterTheCurrentEntry()
                 self->stop();
             return true;
         });
+        prepare(walker);
         self = &walker;
         walker.walk(path(top));
         walker.walk(path(QStringLiteral("one.txt")));

@@ -1,0 +1,93 @@
+// Folders of a walk read whole ahead of it, on a thread of its own: while the walk takes in one
+// folder's entries, the folders it will enter next are opened, listed and their entries'
+// attributes read, so that the time the file system takes is spread over two threads.
+//
+// The walk tells which folders it will enter next, level by level as it goes down, and takes
+// each folder's listing as it enters it: read ahead, being read (waited for), or not yet begun
+// (read by the walk itself). What it does not enter is forgotten with its level. A folder is
+// read as the walk would read it, only sooner: a change made to it in between is not seen.
+#pragma once
+
+#include "platform/FileSystem.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class FolderReadAhead
+{
+public:
+    // One folder read whole: its identity, then its entries in the order it lists them, names
+    // with their attributes (as FolderLister::entryAttributes gives them).
+    struct Listing
+    {
+        struct Entry
+        {
+            qsizetype offset = 0; // of the name in names
+            qsizetype length = 0;
+            quint32 attributes = 0;
+            int error = 0;
+        };
+        int error = 0; // why the folder could not be opened, or 0
+        FileSystem::FileId id;
+        QByteArray names;
+        std::vector<Entry> entries;
+
+        QByteArrayView name(const Entry &entry) const
+        {
+            return QByteArrayView(names.constData() + entry.offset, entry.length);
+        }
+    };
+
+    // Reads the rest of a folder that lister has open; it stays open.
+    static Listing readOpened(FileSystem::FolderLister &lister);
+    // Opens and reads a folder given as the system's bytes, the bytes from nameAt on being its
+    // name in parent where parent is given.
+    static Listing read(const QByteArray &folder, const FileSystem::FolderLister *parent = nullptr,
+                        qsizetype nameAt = 0);
+
+    FolderReadAhead();
+    // Waits for the folder being read, if any.
+    ~FolderReadAhead();
+
+    FolderReadAhead(const FolderReadAhead &) = delete;
+    FolderReadAhead &operator=(const FolderReadAhead &) = delete;
+
+    // The walk is going through a folder in which it will enter these folders (paths as
+    // bytes, their names from nameAt on), in this order, should it enter them; and the walk is
+    // done with that folder. Where the folder is given open, they are opened from it.
+    void beginLevel(std::shared_ptr<const FileSystem::FolderLister> folder,
+                    std::vector<QByteArray> folders, qsizetype nameAt);
+    void endLevel();
+    // The listing of a folder the walk enters now.
+    Listing take(const QByteArray &folder);
+
+    // Listings read and not yet taken, at most.
+    static constexpr std::size_t MaxReadAhead = 32;
+
+private:
+    struct Task;
+    using Level = std::deque<std::shared_ptr<Task>>;
+    void run();
+    // Under m_mutex.
+    std::shared_ptr<Task> nextToRead();
+    void drop(Task &task);
+    // Reads the task's folder with m_mutex unlocked.
+    void readInto(const std::shared_ptr<Task> &task, std::unique_lock<std::mutex> &lock);
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Level> m_levels; // from the walked path down to the folder being walked
+    std::size_t m_readAhead = 0; // read and not yet taken
+    bool m_stopping = false;
+    bool m_helperWaits = false;
+    bool m_walkWaits = false;
+    std::thread m_thread;
+};
