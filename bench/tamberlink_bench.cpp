@@ -158,8 +158,6 @@ int measureDrop(const QByteArray &name, const std::function<void(TForm1 &)> &dro
     TForm1 form(environmentFor(programDir.path()));
     showAndSettle(form);
     form.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
-    if (qEnvironmentVariableIsSet("PUMP"))
-        form.setPumpInterval(qEnvironmentVariableIntValue("PUMP"));
     print("peak_before_kb", peakKb());
     QElapsedTimer timer;
     timer.start();

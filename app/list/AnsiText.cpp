@@ -16,12 +16,12 @@ QByteArrayView upToNul(QByteArrayView bytes)
 
 } // namespace
 
-std::optional<QByteArray> AnsiText::fromFile(QByteArrayView bytes)
+std::optional<QByteArrayView> AnsiText::fromFile(QByteArrayView bytes)
 {
     const QByteArrayView kept = upToNul(bytes);
     if (kept.size() > MaxStoredBytes)
         return std::nullopt;
-    return kept.toByteArray();
+    return kept;
 }
 
 QByteArray AnsiText::toStored(QStringView text)

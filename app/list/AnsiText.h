@@ -21,9 +21,9 @@ constexpr qsizetype MaxStoredBytes = PathLimit::MaxPathBytes;
 // length: a result longer than MaxStoredBytes is for the caller to refuse.
 QByteArray toStored(QStringView text);
 
-// The FileName that bytes read from a file give: the bytes up to their first NUL, or none when
-// those are longer than MaxStoredBytes.
-std::optional<QByteArray> fromFile(QByteArrayView bytes);
+// The FileName that bytes read from a file give: the bytes up to their first NUL (a view of
+// them), or none when those are longer than MaxStoredBytes.
+std::optional<QByteArrayView> fromFile(QByteArrayView bytes);
 
 // Widens stored bytes back to UTF-16 with the same encoding.
 QString fromStored(QByteArrayView bytes);

@@ -369,11 +369,8 @@ private:
             if (values.hasFileName) {
                 // A text longer than any path is left out rather than cut: cut, it would name
                 // another file or folder, and Rename would move that one.
-                std::optional<QByteArray> text = AnsiText::fromFile(values.fileName);
-                if (text) {
-                    row->fileName = std::move(*text);
-                    row->hasFileName = true;
-                }
+                if (const std::optional<QByteArrayView> text = AnsiText::fromFile(values.fileName))
+                    m_table.setStoredName(row, *text);
             }
             if (values.hasAttributes) {
                 row->attributes = values.attributes;

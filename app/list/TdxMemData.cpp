@@ -54,6 +54,8 @@ void TdxMemData::discardRows()
     m_content.pendingInsert = nullptr;
     m_content.rows.clear([](ListRow *) {});
     m_content.pool.clear();
+    m_content.names.clear();
+    m_content.namesFreed = 0;
 }
 
 void TdxMemData::throwClosed() const
@@ -132,7 +134,31 @@ ListRow *TdxMemData::newRow()
 
 void TdxMemData::freeRow(ListRow *row)
 {
+    if (row->hasFileName)
+        m_content.namesFreed += row->fileName.size() + 1;
     m_content.pool.give(row);
+}
+
+void TdxMemData::setStoredName(ListRow *row, QByteArrayView stored)
+{
+    row->fileName = m_content.names.store(stored);
+    row->hasFileName = true;
+}
+
+void TdxMemData::compactNames()
+{
+    // Names of removed rows are only given back with the rest: once they are more than half
+    // of what is stored, the names left are stored again, side by side in table order.
+    const qsizetype stored = m_content.names.storedBytes();
+    if (m_content.namesFreed < 1024 * 1024 || m_content.namesFreed * 2 < stored)
+        return;
+    NameArena names;
+    m_content.rows.forEach([&names](ListRow *row) {
+        if (row->hasFileName)
+            row->fileName = names.store(row->fileName);
+    });
+    m_content.names = std::move(names);
+    m_content.namesFreed = 0;
 }
 
 qint32 TdxMemData::nextRecId(std::optional<qint32> proposed)
@@ -158,10 +184,8 @@ void TdxMemData::insertRecord(std::optional<qint32> recId, std::optional<QString
     checkBrowseMode();
     auto *row = newRow();
     row->recId = nextRecId(recId);
-    if (fileName) {
-        row->fileName = std::move(stored);
-        row->hasFileName = true;
-    }
+    if (fileName)
+        setStoredName(row, stored);
     if (attributes) {
         row->attributes = *attributes;
         row->hasAttributes = true;
@@ -169,7 +193,7 @@ void TdxMemData::insertRecord(std::optional<qint32> recId, std::optional<QString
     storeRow(row);
 }
 
-void TdxMemData::insertStored(qint32 recId, QByteArray stored, qint32 attributes,
+void TdxMemData::insertStored(qint32 recId, QByteArrayView stored, qint32 attributes,
                               const QString &path)
 {
     checkActive();
@@ -179,8 +203,7 @@ void TdxMemData::insertStored(qint32 recId, QByteArray stored, qint32 attributes
     checkBrowseMode();
     auto *row = newRow();
     row->recId = nextRecId(recId);
-    row->fileName = std::move(stored);
-    row->hasFileName = true;
+    setStoredName(row, stored);
     row->attributes = attributes;
     row->hasAttributes = true;
     storeRow(row);
@@ -304,6 +327,7 @@ void TdxMemData::deleteRows(const QList<ListRow *> &rows)
     Q_EMIT aboutToReset();
     m_content.rows.removeIf([&](ListRow *row) { return doomed.contains(row); },
                             [this](ListRow *row) { freeRow(row); });
+    compactNames();
     // The row that followed the last removed one is current (the last row at the end).
     const int following = lastIndex + 1 - removedBefore;
     m_content.current = isEmpty() ? -1 : qMin(following, recordCount() - 1);

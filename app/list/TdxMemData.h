@@ -6,6 +6,7 @@
 
 #include "list/ListFileFormat.h"
 #include "list/ListRow.h"
+#include "list/NameArena.h"
 #include "list/RowPool.h"
 #include "list/RowSequence.h"
 
@@ -59,7 +60,7 @@ public:
                       std::optional<qint32> attributes);
     // The same with a FileName already converted (AnsiText::toStored); path is what the
     // refusal names.
-    void insertStored(qint32 recId, QByteArray stored, qint32 attributes, const QString &path);
+    void insertStored(qint32 recId, QByteArrayView stored, qint32 attributes, const QString &path);
 
     // Many inserts that the views learn of together: between beginInsertRun() and
     // endInsertRun(), insertRecord() and insertStored() store their rows at once and stay
@@ -100,6 +101,8 @@ public:
     // table as it was before beginLoad(), rows, cursor and state, for a load that failed.
     void beginLoad();
     ListRow *appendLoaded();
+    // Gives a row its stored FileName (AnsiText); loads and tests set names so.
+    void setStoredName(ListRow *row, QByteArrayView stored);
     void endLoad();
     void abandonLoad();
 
@@ -121,6 +124,7 @@ private:
     void setCurrent(int index, bool bof, bool eof);
     ListRow *newRow();
     void freeRow(ListRow *row);
+    void compactNames();
     qint32 nextRecId(std::optional<qint32> proposed);
     void discardRows();
     void storeRow(ListRow *row);
@@ -130,6 +134,8 @@ private:
     struct Content
     {
         RowPool pool; // owns every row
+        NameArena names; // holds every row's FileName
+        qsizetype namesFreed = 0; // bytes of names whose rows are gone
         RowSequence rows;
         State state = State::Inactive;
         int current = -1;

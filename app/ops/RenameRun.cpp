@@ -24,7 +24,10 @@ QList<QByteArray> RenameRun::oldPathsOf(const TdxMemData &table)
 {
     QList<QByteArray> paths;
     paths.reserve(table.recordCount());
-    table.rows().forEach([&paths](const ListRow *row) { paths.append(row->fileName); });
+    // Copies of their own: the run goes on while the user may clear the list.
+    table.rows().forEach([&paths](const ListRow *row) {
+        paths.append(QByteArray(row->fileName.constData(), row->fileName.size()));
+    });
     return paths;
 }
 

@@ -234,8 +234,8 @@ void TForm1::takeIn(BackgroundWalk &walk)
         const QString path = AnsiText::fromStored(stored);
         if (!dxMemData1->active())
             dxMemData1->open();
-        dxMemData1->insertStored(dxMemData1->recordCount() + 1, stored.toByteArray(),
-                                 qint32(entry.attributes), path);
+        dxMemData1->insertStored(dxMemData1->recordCount() + 1, stored, qint32(entry.attributes),
+                                 path);
         AddToTree(path);
         ++FTotalFilesAdded;
         if (pumpDue()) {

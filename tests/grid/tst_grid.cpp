@@ -68,6 +68,8 @@ class TestGrid : public QObject
 private Q_SLOTS:
     void viewFollowsTableOrder();
     void filterHidesRowsAndNewRowsShowOnlyWhenTheyPass();
+    void runOfInsertsReachesTheViewAtOnce_data();
+    void runOfInsertsReachesTheViewAtOnce();
     void sortingChangesTheViewOnly_data();
     void sortingChangesTheViewOnly();
     void newRowIsFocusedAndSelectedAlone();
@@ -108,6 +110,65 @@ void TestGrid::filterHidesRowsAndNewRowsShowOnlyWhenTheyPass()
     QCOMPARE(g.tableNames(), list({"a3", "b3", "b2", "a2", "b1", "a1"}));
     g.controller.setRowFilter({});
     QCOMPARE(g.viewNames(), g.tableNames());
+}
+
+void TestGrid::runOfInsertsReachesTheViewAtOnce_data()
+{
+    QTest::addColumn<bool>("filtered");
+    QTest::addColumn<bool>("sorted");
+    QTest::addColumn<bool>("clickedFirst");
+    QTest::newRow("all rows") << false << false << false;
+    QTest::newRow("filtered") << true << false << false;
+    QTest::newRow("sorted") << false << true << false;
+    QTest::newRow("filtered and sorted") << true << true << false;
+    QTest::newRow("after a click on the last row") << true << false << true;
+}
+
+// Rows inserted in one run: the view ends as it would after the same inserts one by one, and
+// hears of them at once where they lie together in it (in table order).
+void TestGrid::runOfInsertsReachesTheViewAtOnce()
+{
+    QFETCH(bool, filtered);
+    QFETCH(bool, sorted);
+    QFETCH(bool, clickedFirst);
+    Grid inRun;
+    Grid oneByOne;
+    QSignalSpy inserted(&inRun.model, &QAbstractItemModel::rowsInserted);
+    for (Grid *g : {&inRun, &oneByOne}) {
+        for (const char *name : {"a1", "b1", "c1"})
+            g->add(QString::fromLatin1(name));
+        if (filtered)
+            g->controller.setRowFilter([](const ListRow &row) {
+                return !TdxMemData::fileNameText(&row).startsWith(QLatin1Char('b'));
+            });
+        if (sorted)
+            g->controller.setSort(GridDataController::FileNameColumn, Qt::AscendingOrder);
+        if (clickedFirst)
+            g->controller.focusRow(g->controller.rowAt(g->controller.rowCount() - 1));
+    }
+    inserted.clear();
+    const QStringList added = list({"a2", "b2", "c2", "b3", "a3", "a0"});
+    inRun.table.beginInsertRun();
+    for (const QString &name : added)
+        inRun.add(name);
+    inRun.table.endInsertRun();
+    for (const QString &name : added)
+        oneByOne.add(name);
+
+    QCOMPARE(inRun.tableNames(), oneByOne.tableNames());
+    QCOMPARE(inRun.viewNames(), oneByOne.viewNames());
+    QCOMPARE(inRun.controller.focusedRow()->recId, oneByOne.controller.focusedRow()->recId);
+    QCOMPARE(inRun.controller.selectedCount(), 1);
+    QCOMPARE(inRun.controller.selectedRows().constFirst()->recId,
+             oneByOne.controller.selectedRows().constFirst()->recId);
+    const int shown = filtered ? 4 : int(added.size());
+    if (sorted) {
+        QCOMPARE(inserted.count(), shown);
+    } else {
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.constFirst().at(2).toInt() - inserted.constFirst().at(1).toInt() + 1,
+                 shown);
+    }
 }
 
 void TestGrid::sortingChangesTheViewOnly_data()

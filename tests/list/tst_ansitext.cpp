@@ -74,7 +74,7 @@ void TestAnsiText::bytesReadFromAFile()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, taken);
     QFETCH(QByteArray, kept);
-    const std::optional<QByteArray> got = AnsiText::fromFile(bytes);
+    const std::optional<QByteArrayView> got = AnsiText::fromFile(bytes);
     QCOMPARE(got.has_value(), taken);
     if (taken)
         QCOMPARE(*got, kept);

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void deletingKeepsOrderAndMovesCurrentToTheFollowingRow();
     void valuesMayBeNull();
     void manyInsertsAtOnePlaceAndElsewhere();
+    void namesKeepTheirBytesThroughRemovalsAndLoads();
+    void runOfInsertsIsToldOnce();
 };
 
 void TestListTable::newRowsGoAboveTheCurrentRow()
@@ -296,6 +298,75 @@ void TestListTable::manyInsertsAtOnePlaceAndElsewhere()
     QCOMPARE(names(table), expected);
     for (int i = 0; i < table.recordCount(); i += 97)
         QCOMPARE(table.indexOf(table.rowAt(i)), i);
+}
+
+// Names are kept together in large blocks; removing most rows stores the rest again. Every name
+// keeps its bytes through that, a load that failed and put the old rows back, and a Clear.
+void TestListTable::namesKeepTheirBytesThroughRemovalsAndLoads()
+{
+    TdxMemData table;
+    table.open();
+    const auto nameOf = [](int i) {
+        return QStringLiteral("/files/%1/").arg(i) + QString(100 + i % 50, QChar(u'a' + i % 26));
+    };
+    constexpr int Rows = 30000;
+    for (int i = 0; i < Rows; ++i)
+        add(table, nameOf(i));
+    // Two rows of three go: far more than half the names' bytes.
+    QList<ListRow *> doomed;
+    table.rows().forEach([&](ListRow *row) {
+        if (row->recId % 3 != 0)
+            doomed.append(row);
+    });
+    table.deleteRows(doomed);
+    QStringList expected;
+    for (int i = Rows - 1; i >= 0; --i)
+        if ((i + 1) % 3 == 0)
+            expected.append(nameOf(i));
+    QCOMPARE(names(table), expected);
+    table.rows().forEach(
+            [](ListRow *row) { QCOMPARE(row->fileName.constData()[row->fileName.size()], '\0'); });
+
+    table.beginLoad();
+    table.setStoredName(table.appendLoaded(), "/loaded");
+    table.abandonLoad();
+    QCOMPARE(names(table), expected);
+    add(table, QStringLiteral("/after"));
+    QCOMPARE(names(table).size(), expected.size() + 1);
+    table.close();
+    table.open();
+    add(table, QStringLiteral("/after a clear"));
+    QCOMPARE(names(table), QStringList {QStringLiteral("/after a clear")});
+}
+
+void TestListTable::runOfInsertsIsToldOnce()
+{
+    TdxMemData table;
+    table.open();
+    add(table, QStringLiteral("A"));
+    add(table, QStringLiteral("B"));
+    table.last(); // A
+    QSignalSpy inserted(&table, &TdxMemData::rowsInserted);
+    QSignalSpy current(&table, &TdxMemData::currentChanged);
+    table.beginInsertRun();
+    add(table, QStringLiteral("C"));
+    table.beginInsertRun(); // runs nest
+    add(table, QStringLiteral("D"));
+    table.endInsertRun();
+    QCOMPARE(inserted.count(), 0);
+    add(table, QStringLiteral("E"));
+    table.endInsertRun();
+    QCOMPARE(names(table),
+             QStringList({QStringLiteral("B"), QStringLiteral("E"), QStringLiteral("D"),
+                          QStringLiteral("C"), QStringLiteral("A")}));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.constFirst(), QVariantList({1, 3}));
+    QCOMPARE(current.count(), 1);
+    QCOMPARE(table.fileNameOfCurrent(), QStringLiteral("E"));
+    // A run without rows tells nothing.
+    table.beginInsertRun();
+    table.endInsertRun();
+    QCOMPARE(inserted.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestListTable)
