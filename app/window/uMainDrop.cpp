@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -204,6 +205,10 @@ void TForm1::takeIn(BackgroundWalk &walk)
     // deeper than it that follow are its content and are left out.
     int leaveOutBelow = -1;
     const std::chrono::milliseconds wait(std::max(1, m_pumpIntervalMs));
+    constexpr qint64 FirstEntryWait = 100; // milliseconds
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    qint64 taken = 0;
     for (;;) {
         if (next == batch.size()) {
             run.end();
@@ -217,9 +222,14 @@ void TForm1::takeIn(BackgroundWalk &walk)
                 return;
             }
             if (took == BackgroundWalk::Take::Waiting) {
-                pumpEvents();
-                if (walk.stopped())
-                    return;
+                // Events wait for the drop's first entry, as they wait for each entry's
+                // turn: what the user did just after the drop comes after it. Only a first
+                // entry that takes long (a mount that does not answer) lets them in before.
+                if (taken > 0 || sinceStart.hasExpired(FirstEntryWait)) {
+                    pumpEvents();
+                    if (walk.stopped())
+                        return;
+                }
                 continue;
             }
         }
@@ -229,6 +239,7 @@ void TForm1::takeIn(BackgroundWalk &walk)
                 continue;
             leaveOutBelow = -1;
         }
+        ++taken;
         run.begin();
         const QByteArrayView stored = batch.path(entry);
         const QString path = AnsiText::fromStored(stored);
