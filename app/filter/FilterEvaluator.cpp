@@ -287,6 +287,7 @@ struct FilterEvaluator::Compiled
     CompiledGroup root;
     bool needsFileName = false;
     bool needsWidenedName = false;
+    std::optional<PrefixFilter> prefixFilter;
 };
 
 FilterEvaluator::FilterEvaluator() = default;
@@ -299,6 +300,22 @@ FilterEvaluator::FilterEvaluator(const FilterCriteria &criteria)
     m_compiled->root = compileGroup(criteria.root());
     m_compiled->needsFileName = groupReadsFileName(criteria.root());
     m_compiled->needsWidenedName = groupNeedsWidenedName(m_compiled->root);
+    // One condition decides alone, in an AND group as in an OR one.
+    const CompiledGroup &root = m_compiled->root;
+    if (root.conditions.size() == 1 && root.groups.empty()) {
+        const CompiledCondition &only = root.conditions.front();
+        if (only.column == FilterColumn::FileName && only.test == FilterTest::Like
+            && only.storedPrefix && !only.negated) {
+            // A row without a name is matched as the empty name, where it is matched at all.
+            m_compiled->prefixFilter = PrefixFilter {
+                    *only.storedPrefix, only.missingReadsAsEmpty && only.storedPrefix->isEmpty()};
+        }
+    }
+}
+
+const FilterEvaluator::PrefixFilter *FilterEvaluator::prefixFilter() const
+{
+    return m_compiled && m_compiled->prefixFilter ? &*m_compiled->prefixFilter : nullptr;
 }
 
 FilterEvaluator::~FilterEvaluator() = default;

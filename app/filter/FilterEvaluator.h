@@ -2,14 +2,16 @@
 // per filter change, then any number of rows are tested.
 #pragma once
 
+#include "list/ListRow.h"
+
 #include <QByteArray>
 #include <QStringView>
 #include <QtGlobal>
 
+#include <cstring>
 #include <memory>
 
 class FilterCriteria;
-struct ListRow;
 
 // One row as the filter sees it: FileName already widened to UTF-16.
 struct FilterRow
@@ -41,6 +43,26 @@ public:
 
     bool accepts(const FilterRow &row) const;
     bool accepts(const ListRow &row) const;
+
+    // Where the whole filter is one FileName LIKE "literal%" whose literal is matched as a byte
+    // prefix (a folder of the tree), the test it comes to, for a pass over many rows without
+    // the general path; null otherwise.
+    struct PrefixFilter
+    {
+        QByteArray prefix; // the literal's stored bytes
+        bool missingNamePasses = false;
+
+        bool accepts(const ListRow &row) const
+        {
+            if (!row.hasFileName)
+                return missingNamePasses;
+            return row.fileName.size() >= prefix.size()
+                    && std::memcmp(row.fileName.constData(), prefix.constData(),
+                                   size_t(prefix.size()))
+                    == 0;
+        }
+    };
+    const PrefixFilter *prefixFilter() const;
 
 private:
     struct Compiled;

@@ -71,10 +71,13 @@ void GridDataController::setFilter(const FilterCriteria &criteria)
     m_criteria = criteria;
     // Compiled once per change (LIKE patterns included), then asked for every row.
     auto evaluator = std::make_shared<const FilterEvaluator>(criteria);
-    if (evaluator->passesAll())
+    if (evaluator->passesAll()) {
         m_filter = nullptr;
-    else
+        m_evaluator.reset();
+    } else {
         m_filter = [evaluator](const ListRow &row) { return evaluator->accepts(row); };
+        m_evaluator = evaluator;
+    }
     refilter();
     Q_EMIT filterChanged();
 }
@@ -82,6 +85,7 @@ void GridDataController::setFilter(const FilterCriteria &criteria)
 void GridDataController::setRowFilter(RowFilter filter)
 {
     m_filter = std::move(filter);
+    m_evaluator.reset();
     refilter();
 }
 
@@ -103,6 +107,27 @@ bool GridDataController::accepts(const ListRow &row) const
 
 void GridDataController::rebuild()
 {
+    // The row being inserted through the grid stays in view until it is stored.
+    const ListRow *pending =
+            m_table->state() == TdxMemData::State::Insert ? m_table->currentRow() : nullptr;
+    const FilterEvaluator::PrefixFilter *prefix =
+            m_evaluator ? m_evaluator->prefixFilter() : nullptr;
+    // A pass over every row: the filter of a folder of the tree is tested without the general
+    // path, which would cost more than the test itself.
+    if (!m_filter)
+        decideRows([](const ListRow &) { return true; });
+    else if (prefix)
+        decideRows([prefix, pending](const ListRow &row) {
+            return &row == pending || prefix->accepts(row);
+        });
+    else
+        decideRows([this](const ListRow &row) { return accepts(row); });
+    sortRows();
+}
+
+template<typename Accepts>
+void GridDataController::decideRows(Accepts accepts)
+{
     RowSequence &rows = m_table->rowsForView();
     int selected = 0;
     rows.forEach([&](ListRow *row) {
@@ -120,7 +145,6 @@ void GridDataController::rebuild()
         m_selectedCount = selected;
         m_selectionDirty = true;
     }
-    sortRows();
 }
 
 void GridDataController::setSort(int column, Qt::SortOrder order)
@@ -348,10 +372,7 @@ void GridDataController::selectRange(int from, int to, bool clearFirst)
         clearMarks();
     if (from == 0 && to == rowCount() - 1) {
         // Every row in view: no need to find them one by one.
-        m_table->rows().forEach([&](ListRow *row) {
-            if (row->inView)
-                row->selectionMark = m_mark;
-        });
+        m_table->rowsForView().forEachInView([&](ListRow *row) { row->selectionMark = m_mark; });
         m_selectedCount = rowCount();
         m_selectionDirty = true;
     } else {

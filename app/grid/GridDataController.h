@@ -7,6 +7,7 @@
 #pragma once
 
 #include "filter/FilterCriteria.h"
+#include "filter/FilterEvaluator.h"
 #include "list/ListRow.h"
 
 #include <QList>
@@ -92,6 +93,8 @@ private:
     void tableCurrentChanged();
     bool accepts(const ListRow &row) const;
     void rebuild();
+    template<typename Accepts>
+    void decideRows(Accepts accepts);
     void sortRows();
     bool lessInSortOrder(const ListRow *a, const ListRow *b) const;
     int sortedPositionFor(const ListRow *row) const;
@@ -101,6 +104,7 @@ private:
 
     TdxMemData *m_table;
     RowFilter m_filter;
+    std::shared_ptr<const FilterEvaluator> m_evaluator; // where m_filter is the criteria's
     FilterCriteria m_criteria;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -62,23 +62,28 @@ void RowSequence::renumber()
 
 void RowSequence::recount()
 {
-    // Linear build: each node adds itself to its parent.
-    m_tree.assign(m_slots.size() + 1, 0);
-    m_inViewCount = 0;
+    // Linear build in one pass: each node, complete once the pass reaches it (its children
+    // lie before it), adds itself to its parent. Slots of the gap count nothing.
     const quint32 n = quint32(m_slots.size());
-    for (quint32 s = 0; s < n; ++s) {
-        if (s >= m_gapBegin && s < m_gapEnd)
-            continue;
-        if (m_inViewBySlot[s]) {
-            m_tree[s + 1] += 1;
-            ++m_inViewCount;
+    m_tree.assign(n + 1, 0);
+    int counted = 0;
+    int *tree = m_tree.data();
+    const quint8 *inView = m_inViewBySlot.data();
+    const auto add = [&](quint32 from, quint32 to, bool countSlots) {
+        for (quint32 i = from + 1; i <= to; ++i) {
+            if (countSlots && inView[i - 1]) {
+                ++tree[i];
+                ++counted;
+            }
+            const quint32 parent = i + (i & (~i + 1));
+            if (parent <= n)
+                tree[parent] += tree[i];
         }
-    }
-    for (quint32 i = 1; i <= n; ++i) {
-        const quint32 parent = i + (i & (~i + 1));
-        if (parent <= n)
-            m_tree[parent] += m_tree[i];
-    }
+    };
+    add(0, m_gapBegin, true);
+    add(m_gapBegin, m_gapEnd, false);
+    add(m_gapEnd, n, true);
+    m_inViewCount = counted;
 }
 
 void RowSequence::moveGapTo(quint32 index)

@@ -58,6 +58,18 @@ public:
             f(m_slots[s]);
     }
 
+    // The rows in view in table order, found by their flags without reading the others.
+    template<typename F>
+    void forEachInView(F f) const
+    {
+        for (quint32 s = 0; s < m_gapBegin; ++s)
+            if (m_inViewBySlot[s])
+                f(m_slots[s]);
+        for (quint32 s = m_gapEnd; s < m_slots.size(); ++s)
+            if (m_inViewBySlot[s])
+                f(m_slots[s]);
+    }
+
 private:
     quint32 gapSize() const { return m_gapEnd - m_gapBegin; }
     quint32 slotOf(int index) const
