@@ -49,7 +49,8 @@ Row blankRow()
     return {};
 }
 
-// Both ways of handing a row to the evaluator must agree.
+// Every way of handing a row to the evaluator must agree: as a FilterRow, as a ListRow, and
+// through the prefix test where the filter comes to one.
 bool accepts(const FilterEvaluator &evaluator, const Row &row)
 {
     const bool viaView = evaluator.accepts(row.view());
@@ -57,7 +58,13 @@ bool accepts(const FilterEvaluator &evaluator, const Row &row)
     const bool viaStored = evaluator.accepts(stored);
     if (viaView != viaStored)
         qWarning("FilterRow and ListRow disagree on \"%s\"", qPrintable(row.fileName));
-    return viaView && viaStored;
+    const FilterEvaluator::PrefixFilter *prefix = evaluator.prefixFilter();
+    const bool viaPrefix = prefix ? prefix->accepts(stored) : viaStored;
+    if (viaPrefix != viaStored)
+        QTest::qFail(qPrintable(QStringLiteral("the prefix test and ListRow disagree on \"%1\"")
+                                        .arg(row.fileName)),
+                     __FILE__, __LINE__);
+    return viaView && viaStored && viaPrefix;
 }
 
 } // namespace
@@ -85,6 +92,8 @@ private Q_SLOTS:
     void folderFilterExample_data();
     void folderFilterExample();
     void fileNameIsReadWidened();
+    void prefixTestStandsForTheWholeFilterOnly_data();
+    void prefixTestStandsForTheWholeFilterOnly();
 };
 
 void TestFilterCriteria::singleCondition_data()
@@ -625,6 +634,45 @@ void TestFilterCriteria::fileNameIsReadWidened()
     QVERIFY(!byAttributes.needsFileName());
     QVERIFY(accepts(byAttributes, entry(QStringLiteral("x"), 16)));
     QVERIFY(!accepts(byAttributes, attributesOnly(16)));
+}
+
+void TestFilterCriteria::prefixTestStandsForTheWholeFilterOnly_data()
+{
+    QTest::addColumn<FilterCriteria>("criteria");
+    QTest::addColumn<bool>("prefixTest");
+    using Op = FilterOperator;
+    const auto tree = [](const QString &pattern, bool directoriesOnly) {
+        FilterCriteria criteria;
+        criteria.setTreeViewFilter(pattern, directoriesOnly);
+        return criteria;
+    };
+    const FilterCondition like =
+            condition(FilterColumn::FileName, Op::Like, QStringLiteral("/home/ann%"));
+    QTest::newRow("a folder of the tree") << tree(QStringLiteral("/home/ann%"), false) << true;
+    QTest::newRow("the root of the tree") << tree(QStringLiteral("%"), false) << true;
+    QTest::newRow("folders only") << tree(QStringLiteral("/home/ann%"), true) << false;
+    QTest::newRow("a wildcard in the folder") << tree(QStringLiteral("/home/a_n%"), false) << false;
+    QTest::newRow("not like") << criteriaOf(
+            {condition(FilterColumn::FileName, Op::NotLike, QStringLiteral("/home/ann%"))})
+                              << false;
+    QTest::newRow("with another condition")
+            << criteriaOf({like, condition(FilterColumn::Attributes, Op::Equal, 16)}) << false;
+    QTest::newRow("alone in an OR group") << criteriaOf({like}, FilterBoolOperator::Or) << true;
+}
+
+// Where the prefix test is offered, it gives each row the evaluator's answer (the cases of
+// accepts() above); it is offered only where it stands for the whole filter.
+void TestFilterCriteria::prefixTestStandsForTheWholeFilterOnly()
+{
+    QFETCH(FilterCriteria, criteria);
+    QFETCH(bool, prefixTest);
+    const FilterEvaluator evaluator(criteria);
+    QCOMPARE(evaluator.prefixFilter() != nullptr, prefixTest);
+    for (const Row &row :
+         {entry(QStringLiteral("/home/ann/a.txt"), 32), entry(QStringLiteral("/home/ann"), 16),
+          entry(QStringLiteral("/home/an"), 16), entry(QStringLiteral("/home/bob/a.txt"), 32),
+          attributesOnly(16), blankRow(), nameOnly(QString())})
+        accepts(evaluator, row);
 }
 
 void TestFilterCriteria::storedBytesMatchLikeTheWidenedText_data()
