@@ -6,22 +6,27 @@
 
 struct FolderReadAhead::Task
 {
-    Task(std::shared_ptr<const FileSystem::FolderLister> parent, QByteArray folder,
-         qsizetype nameAt)
-        : parent(std::move(parent))
-        , path(std::move(folder))
-        , nameAt(nameAt)
-    { }
-
-    Listing read() const { return FolderReadAhead::read(path, parent.get(), nameAt); }
-
-    enum class State { Waiting, Reading, Read };
-    std::shared_ptr<const FileSystem::FolderLister> parent;
-    QByteArray path;
-    qsizetype nameAt;
+    enum class State : quint8 { Waiting, Reading, Read };
+    qsizetype nameAt = 0; // in the level's names
     State state = State::Waiting;
     bool dropped = false; // the walk will not take it: no longer counted
-    Listing listing;
+    std::unique_ptr<Listing> listing;
+};
+
+struct FolderReadAhead::Level
+{
+    std::shared_ptr<const FileSystem::FolderLister> folder;
+    QByteArray prefix;
+    QByteArray names;
+    std::vector<Task> tasks;
+    std::size_t front = 0; // the tasks before it are taken or left out
+    std::size_t waiting = 0; // none before it waits to be read
+
+    Listing read(std::size_t index) const
+    {
+        const char *name = names.constData() + tasks[index].nameAt;
+        return FolderReadAhead::read(prefix + name, folder.get(), prefix.size());
+    }
 };
 
 FolderReadAhead::Listing FolderReadAhead::readOpened(FileSystem::FolderLister &lister)
@@ -69,14 +74,21 @@ FolderReadAhead::~FolderReadAhead()
 }
 
 void FolderReadAhead::beginLevel(std::shared_ptr<const FileSystem::FolderLister> folder,
-                                 std::vector<QByteArray> folders, qsizetype nameAt)
+                                 QByteArray prefix, QByteArray names)
 {
-    Level level;
-    for (QByteArray &path : folders)
-        level.push_back(std::make_shared<Task>(folder, std::move(path), nameAt));
+    auto level = std::make_shared<Level>();
+    level->folder = std::move(folder);
+    level->prefix = std::move(prefix);
+    level->names = std::move(names);
+    for (qsizetype at = 0; at < level->names.size();
+         at += qsizetype(std::strlen(level->names.constData() + at)) + 1) {
+        Task task;
+        task.nameAt = at;
+        level->tasks.push_back(std::move(task));
+    }
     std::unique_lock lock(m_mutex);
+    const bool wake = m_helperWaits && !level->tasks.empty();
     m_levels.push_back(std::move(level));
-    const bool wake = m_helperWaits && !m_levels.back().empty();
     lock.unlock();
     if (wake)
         m_changed.notify_all();
@@ -85,60 +97,60 @@ void FolderReadAhead::beginLevel(std::shared_ptr<const FileSystem::FolderLister>
 void FolderReadAhead::endLevel()
 {
     const std::lock_guard lock(m_mutex);
-    for (const std::shared_ptr<Task> &task : m_levels.back())
-        drop(*task);
+    Level &level = *m_levels.back();
+    for (std::size_t i = level.front; i < level.tasks.size(); ++i)
+        drop(level.tasks[i]);
+    level.front = level.tasks.size();
     m_levels.pop_back();
 }
 
 void FolderReadAhead::drop(Task &task)
 {
+    if (task.dropped)
+        return;
     task.dropped = true;
     if (task.state == Task::State::Read)
         --m_readAhead;
 }
 
-FolderReadAhead::Listing FolderReadAhead::take(const QByteArray &folder)
+FolderReadAhead::Listing FolderReadAhead::take(const QByteArray &folder, qsizetype index)
 {
     std::unique_lock lock(m_mutex);
-    std::shared_ptr<Task> task;
-    if (!m_levels.empty()) {
-        // The walk enters a level's folders in order: those before this one were left out.
-        Level &level = m_levels.back();
-        const auto found = std::find_if(level.begin(), level.end(), [&](const auto &candidate) {
-            return candidate->path == folder;
-        });
-        if (found != level.end()) {
-            task = *found;
-            for (auto it = level.begin(); it != found; ++it)
-                drop(**it);
-            level.erase(level.begin(), found + 1);
-        }
-    }
-    if (!task) {
-        // Not a folder the walk said it would enter (a link): read here.
+    if (index < 0 || m_levels.empty() || std::size_t(index) >= m_levels.back()->tasks.size()) {
         lock.unlock();
         return read(folder);
     }
-    if (task->state == Task::State::Waiting) {
+    const std::shared_ptr<Level> level = m_levels.back();
+    // The walk enters a level's folders in order: those before this one were left out.
+    for (std::size_t i = level->front; i < std::size_t(index); ++i)
+        drop(level->tasks[i]);
+    level->front = std::max(level->front, std::size_t(index) + 1);
+    Task &task = level->tasks[std::size_t(index)];
+    if (task.state == Task::State::Waiting) {
         // The walk came first: read here.
-        task->state = Task::State::Reading;
+        task.state = Task::State::Reading;
+        task.dropped = true;
         lock.unlock();
-        return task->read();
+        return level->read(std::size_t(index));
     }
-    while (task->state == Task::State::Reading) {
+    while (task.state == Task::State::Reading) {
         // Rather than wait, the walk reads a folder it will enter later, as the other thread
         // would.
-        if (const std::shared_ptr<Task> later = nextToRead()) {
-            readInto(later, lock);
+        std::shared_ptr<Level> later;
+        std::size_t laterIndex = 0;
+        if (nextToRead(&later, &laterIndex)) {
+            readInto(later, laterIndex, lock);
             continue;
         }
         m_walkWaits = true;
-        m_changed.wait(lock,
-                       [&] { return task->state == Task::State::Read || nextToRead() != nullptr; });
+        m_changed.wait(lock, [&] {
+            return task.state == Task::State::Read || nextToRead(&later, &laterIndex);
+        });
         m_walkWaits = false;
     }
-    drop(*task);
-    Listing listing = std::move(task->listing);
+    drop(task);
+    Listing listing = std::move(*task.listing);
+    task.listing.reset();
     const bool wake = m_helperWaits;
     lock.unlock();
     if (wake)
@@ -146,53 +158,58 @@ FolderReadAhead::Listing FolderReadAhead::take(const QByteArray &folder)
     // Descriptors are the walk's to run out of: a folder the other thread could not open for
     // want of them is opened again here.
     if (listing.error == EMFILE || listing.error == ENFILE)
-        return task->read();
+        return level->read(std::size_t(index));
     return listing;
 }
 
-std::shared_ptr<FolderReadAhead::Task> FolderReadAhead::nextToRead()
+bool FolderReadAhead::nextToRead(std::shared_ptr<Level> *level, std::size_t *index)
 {
     if (m_readAhead >= MaxReadAhead)
-        return nullptr;
-    // The folders of the deepest level come first: the walk enters them before it goes on
-    // with the levels above.
-    for (auto level = m_levels.rbegin(); level != m_levels.rend(); ++level) {
-        std::size_t ahead = 0;
-        for (const std::shared_ptr<Task> &task : *level) {
-            if (task->state == Task::State::Waiting)
-                return task;
-            if (++ahead > MaxReadAhead)
-                break;
+        return false;
+    // The folders of the innermost level come first: the walk enters them before it goes on
+    // with the levels around it.
+    for (auto it = m_levels.rbegin(); it != m_levels.rend(); ++it) {
+        Level &candidate = **it;
+        candidate.waiting = std::max(candidate.waiting, candidate.front);
+        while (candidate.waiting < candidate.tasks.size()
+               && candidate.tasks[candidate.waiting].state != Task::State::Waiting)
+            ++candidate.waiting;
+        if (candidate.waiting < candidate.tasks.size()) {
+            *level = *it;
+            *index = candidate.waiting;
+            return true;
         }
     }
-    return nullptr;
+    return false;
 }
 
 void FolderReadAhead::run()
 {
     std::unique_lock lock(m_mutex);
     while (!m_stopping) {
-        const std::shared_ptr<Task> task = nextToRead();
-        if (!task) {
+        std::shared_ptr<Level> level;
+        std::size_t index = 0;
+        if (!nextToRead(&level, &index)) {
             m_helperWaits = true;
             m_changed.wait(lock);
             m_helperWaits = false;
             continue;
         }
-        readInto(task, lock);
+        readInto(level, index, lock);
     }
 }
 
-void FolderReadAhead::readInto(const std::shared_ptr<Task> &task,
+void FolderReadAhead::readInto(const std::shared_ptr<Level> &level, std::size_t index,
                                std::unique_lock<std::mutex> &lock)
 {
-    task->state = Task::State::Reading;
+    level->tasks[index].state = Task::State::Reading;
     lock.unlock();
-    Listing listing = task->read();
+    auto listing = std::make_unique<Listing>(level->read(index));
     lock.lock();
-    task->listing = std::move(listing);
-    task->state = Task::State::Read;
-    if (!task->dropped)
+    Task &task = level->tasks[index];
+    task.listing = std::move(listing);
+    task.state = Task::State::Read;
+    if (!task.dropped)
         ++m_readAhead;
     if (m_walkWaits || m_helperWaits)
         m_changed.notify_all();

@@ -3,9 +3,10 @@
 // attributes read, so that the time the file system takes is spread over two threads.
 //
 // The walk tells which folders it will enter next, level by level as it goes down, and takes
-// each folder's listing as it enters it: read ahead, being read (waited for), or not yet begun
-// (read by the walk itself). What it does not enter is forgotten with its level. A folder is
-// read as the walk would read it, only sooner: a change made to it in between is not seen.
+// each folder's listing as it enters it: read ahead, being read (the walk reads another one
+// meanwhile), or not yet begun (read by the walk itself). What it does not enter is forgotten
+// with its level. A folder is read as the walk would read it, only sooner: a change made to it
+// in between is not seen.
 #pragma once
 
 #include "platform/FileSystem.h"
@@ -15,7 +16,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -60,31 +60,34 @@ public:
     FolderReadAhead(const FolderReadAhead &) = delete;
     FolderReadAhead &operator=(const FolderReadAhead &) = delete;
 
-    // The walk is going through a folder in which it will enter these folders (paths as
-    // bytes, their names from nameAt on), in this order, should it enter them; and the walk is
-    // done with that folder. Where the folder is given open, they are opened from it.
-    void beginLevel(std::shared_ptr<const FileSystem::FolderLister> folder,
-                    std::vector<QByteArray> folders, qsizetype nameAt);
+    // The walk goes through a folder in which it will enter folders, should it enter them, in
+    // the order of names: each name followed by a NUL. Their paths are prefix and the name;
+    // where the folder is given open, they are opened from it.
+    void beginLevel(std::shared_ptr<const FileSystem::FolderLister> folder, QByteArray prefix,
+                    QByteArray names);
+    // The walk is done with the folder of the innermost level.
     void endLevel();
-    // The listing of a folder the walk enters now.
-    Listing take(const QByteArray &folder);
+    // The listing of a folder the walk enters now: the index-th of the innermost level's, or,
+    // where index is negative, a folder the walk did not say it would enter (read here).
+    Listing take(const QByteArray &folder, qsizetype index);
 
     // Listings read and not yet taken, at most.
     static constexpr std::size_t MaxReadAhead = 32;
 
 private:
+    struct Level;
     struct Task;
-    using Level = std::deque<std::shared_ptr<Task>>;
     void run();
     // Under m_mutex.
-    std::shared_ptr<Task> nextToRead();
+    bool nextToRead(std::shared_ptr<Level> *level, std::size_t *index);
     void drop(Task &task);
-    // Reads the task's folder with m_mutex unlocked.
-    void readInto(const std::shared_ptr<Task> &task, std::unique_lock<std::mutex> &lock);
+    // Reads the level's index-th folder with m_mutex unlocked.
+    void readInto(const std::shared_ptr<Level> &level, std::size_t index,
+                  std::unique_lock<std::mutex> &lock);
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<Level> m_levels; // from the walked path down to the folder being walked
+    std::vector<std::shared_ptr<Level>> m_levels; // from the walked path down
     std::size_t m_readAhead = 0; // read and not yet taken
     bool m_stopping = false;
     bool m_helperWaits = false;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 FolderWalk::FolderWalk(Visitor visitor)
     : m_visitor(std::move(visitor))
@@ -72,7 +73,7 @@ void FolderWalk::enter(const QString *text, const FileSystem::FolderLister *pare
     const auto lister = std::make_shared<FileSystem::FolderLister>();
     FolderReadAhead::Listing listing;
     if (m_readAhead && !text) {
-        listing = m_readAhead->take(m_path);
+        listing = m_readAhead->take(m_path, std::exchange(m_announced, -1));
     } else if (open(*lister)) {
         listing.id = lister->folderId();
     } else {
@@ -132,27 +133,31 @@ void FolderWalk::enter(const QString *text, const FileSystem::FolderLister *pare
     if (m_readAhead) {
         // The folders among the entries, which the walk will enter in this order should it
         // enter them; links are tested and read when they are reached.
-        std::vector<QByteArray> folders;
+        QByteArray names;
         for (const FolderReadAhead::Listing::Entry &entry : listing.entries) {
             if (isFolder(entry)) {
-                m_path.truncate(nameAt);
-                m_path.append(listing.name(entry));
-                folders.push_back(m_path);
+                names.append(listing.name(entry));
+                names.append('\0');
             }
         }
-        m_readAhead->beginLevel(lister->isOpen() ? lister : nullptr, std::move(folders), nameAt);
+        m_readAhead->beginLevel(lister->isOpen() ? lister : nullptr, m_path, std::move(names));
     }
     const auto levelDone = qScopeGuard([this] {
         if (m_readAhead)
             m_readAhead->endLevel();
     });
     const FileSystem::FolderLister *opened = lister->isOpen() ? lister.get() : nullptr;
+    qsizetype announced = 0;
     for (const FolderReadAhead::Listing::Entry &entry : listing.entries) {
         if (m_stopped)
             break;
         m_path.truncate(nameAt);
         m_path.append(listing.name(entry));
-        if (visit(nullptr, entry.attributes, entry.error) && !m_stopped)
+        const qsizetype index = m_readAhead && isFolder(entry) ? announced++ : -1;
+        if (visit(nullptr, entry.attributes, entry.error) && !m_stopped) {
+            m_announced = index;
             enter(nullptr, opened, entry.attributes, entry.error);
+            m_announced = -1;
+        }
     }
 }

@@ -72,6 +72,8 @@ private:
     ByteVisitor m_byteVisitor;
     QByteArray m_path; // of the entry being visited
     FolderReadAhead *m_readAhead = nullptr;
+    // Which of the folders announced to the read-ahead is entered next, or -1.
+    qsizetype m_announced = -1;
     std::vector<FileSystem::FileId> m_folders; // being listed, from the walked path down
     bool m_stopped = false;
 };
