@@ -58,6 +58,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <utility>
@@ -110,16 +111,22 @@ TForm1::Environment environmentFor(const QString &programDir)
     return environment;
 }
 
-// Peak resident memory of the process so far, in KiB (VmHWM).
-long peakKb()
+// A figure of /proc/self/status in KiB: VmHWM, the peak resident memory of the process so
+// far, or VmRSS, the resident memory now.
+long statusKb(const char *key = "VmHWM:")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toLong();
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').constFirst().toLong();
     return -1;
+}
+
+long peakKb()
+{
+    return statusKb();
 }
 
 // CPU time of the calling thread so far, in nanoseconds.
@@ -169,6 +176,7 @@ int measureDrop(const QByteArray &name, const std::function<void(TForm1 &)> &dro
     print(QByteArray(name + "_window_cpu_ns").constData(), threadCpuNs() - windowCpuBefore);
     print("entries", form.table()->recordCount());
     print("peak_kb", peakKb());
+    print("rss_kb", statusKb("VmRSS:"));
     return 0;
 }
 

@@ -410,7 +410,7 @@ void GridDataController::clearMarks()
 {
     if (m_selectedCount == 0)
         return;
-    if (++m_mark == 0) {
+    if (++m_mark == 1u << ListRow::MarkBits) {
         // The marks wrapped: forget every old one so none can match again.
         m_table->rows().forEach([](ListRow *row) { row->selectionMark = 0; });
         m_mark = 1;
