@@ -74,9 +74,11 @@ BackgroundWalk::~BackgroundWalk()
 
 void BackgroundWalk::run(const std::shared_ptr<Shared> &shared, const QStringList &paths)
 {
+    // Room for a batch that goes over early; a full one grows to its size, and a batch handed
+    // back keeps its room for the next.
     const auto reserve = [](Batch &batch) {
-        batch.entries.reserve(BatchSize);
-        batch.text.reserve(qsizetype(BatchSize) * 96);
+        batch.entries.reserve(EagerBatchSize);
+        batch.text.reserve(qsizetype(EagerBatchSize) * 96);
     };
     Batch batch;
     reserve(batch);

@@ -532,7 +532,9 @@ void encodeInPieces(const TdxMemData &table, qsizetype chunkSize, Flush flush)
     flush(QByteArrayView(begin, p - begin));
 }
 
-constexpr qsizetype WritePiece = 1 << 20;
+// Large enough that the writes cost nothing beside the bytes, small enough to cost nothing in
+// memory beside the list.
+constexpr qsizetype WritePiece = 128 * 1024;
 
 } // namespace
 
