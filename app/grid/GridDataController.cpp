@@ -128,19 +128,18 @@ void GridDataController::rebuild()
 template<typename Accepts>
 void GridDataController::decideRows(Accepts accepts)
 {
-    RowSequence &rows = m_table->rowsForView();
     int selected = 0;
-    rows.forEach([&](ListRow *row) {
-        rows.setInViewUncounted(row, accepts(*row));
+    m_table->rowsForView().decideInView([&](ListRow *row) {
+        const bool inView = accepts(*row);
         // Only rows in view can be selected.
         if (row->selectionMark == m_mark) {
-            if (row->inView)
+            if (inView)
                 ++selected;
             else
                 row->selectionMark = 0;
         }
+        return inView;
     });
-    rows.recount();
     if (selected != m_selectedCount) {
         m_selectedCount = selected;
         m_selectionDirty = true;

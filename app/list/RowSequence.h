@@ -35,18 +35,15 @@ public:
     // Rows that the view shows ("in view").
     int inViewCount() const { return m_inViewCount; }
     void setInView(ListRow *row, bool inView);
-    // Sets the flag without counting; recount() must follow before counts are read again.
-    // For a pass that decides every row anew.
-    void setInViewUncounted(ListRow *row, bool inView)
-    {
-        row->inView = inView;
-        m_inViewBySlot[row->slot] = inView;
-    }
+    // Decides anew for every row, in table order, whether the view shows it (decide(row)
+    // answers), and counts them in the same pass.
+    template<typename Decide>
+    void decideInView(Decide decide);
     // Number of rows in view before the row in table order.
     int inViewRank(const ListRow *row) const { return prefix(row->slot); }
     // The k-th row in view in table order (0-based), k < inViewCount().
     ListRow *inViewAt(int k) const;
-    // Counts again after setInViewUncounted() on many rows.
+    // Counts the rows in view again, after they moved.
     void recount();
 
     template<typename F>
@@ -91,6 +88,34 @@ private:
     std::vector<quint8> m_inViewBySlot;
     int m_inViewCount = 0;
 };
+
+template<typename Decide>
+void RowSequence::decideInView(Decide decide)
+{
+    // As recount() builds the Fenwick tree, each node complete once the pass reaches it.
+    const quint32 n = quint32(m_slots.size());
+    m_tree.assign(n + 1, 0);
+    int counted = 0;
+    int *tree = m_tree.data();
+    quint8 *flags = m_inViewBySlot.data();
+    for (quint32 i = 1; i <= n; ++i) {
+        const quint32 slot = i - 1;
+        if (slot < m_gapBegin || slot >= m_gapEnd) {
+            ListRow *row = m_slots[slot];
+            const bool inView = decide(row);
+            row->inView = inView;
+            flags[slot] = inView;
+            if (inView) {
+                ++tree[i];
+                ++counted;
+            }
+        }
+        const quint32 parent = i + (i & (~i + 1));
+        if (parent <= n)
+            tree[parent] += tree[i];
+    }
+    m_inViewCount = counted;
+}
 
 template<typename Drop, typename Dispose>
 void RowSequence::removeIf(Drop drop, Dispose dispose)
