@@ -65,9 +65,16 @@ void TestRowSequence::matchesAPlainList()
             sequence.insert(at, row);
             plain.insert(plain.begin() + at, row);
             lastPlace = at;
-        } else if (kind < 95) {
+        } else if (kind < 94) {
             ListRow *row = plain[random.bounded(quint32(plain.size()))];
             sequence.setInView(row, !row->inView);
+        } else if (kind < 95) {
+            // Every row decided anew, with the gap wherever the inserts left it.
+            const quint32 keep = random.bounded(4u);
+            sequence.decideInView([&](ListRow *row) { return (quintptr(row) >> 4) % 4 != keep; });
+            for (ListRow *row : plain)
+                QCOMPARE(row->inView, (quintptr(row) >> 4) % 4 != keep);
+            check();
         } else {
             // Remove about a tenth of the rows.
             sequence.removeIf(
