@@ -4,6 +4,7 @@
 #include "list/TdxMemData.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -128,11 +129,20 @@ void GridDataController::rebuild()
 template<typename Accepts>
 void GridDataController::decideRows(Accepts accepts)
 {
+    // Every row that was in view selected: those that stay in view stay selected, marked now.
+    const bool allSelected = std::exchange(m_allSelected, false);
+    if (allSelected)
+        nextMark();
     int selected = 0;
     m_table->rowsForView().decideInView([&](ListRow *row) {
         const bool inView = accepts(*row);
-        // Only rows in view can be selected.
-        if (row->selectionMark == m_mark) {
+        // Only rows in view can be selected; row->inView is still what it was.
+        if (allSelected) {
+            if (inView && row->inView) {
+                row->selectionMark = m_mark;
+                ++selected;
+            }
+        } else if (row->selectionMark == m_mark) {
             if (inView)
                 ++selected;
             else
@@ -254,6 +264,8 @@ void GridDataController::tableReset()
 
 void GridDataController::tableRowsInserted(int index, int count)
 {
+    // New rows come in unselected.
+    markAllSelected();
     RowSequence &rows = m_table->rowsForView();
     if (m_sortColumn >= 0) {
         // Each row goes to its own place in the sort order.
@@ -354,6 +366,7 @@ void GridDataController::setSelected(ListRow *row, bool selected)
 {
     if (!row || !row->inView || isSelected(row) == selected)
         return;
+    markAllSelected();
     row->selectionMark = selected ? m_mark : 0;
     m_selectedCount += selected ? 1 : -1;
     m_selectionDirty = true;
@@ -370,10 +383,12 @@ void GridDataController::selectRange(int from, int to, bool clearFirst)
     if (clearFirst)
         clearMarks();
     if (from == 0 && to == rowCount() - 1) {
-        // Every row in view: no need to find them one by one.
-        m_table->rowsForView().forEachInView([&](ListRow *row) { row->selectionMark = m_mark; });
-        m_selectedCount = rowCount();
-        m_selectionDirty = true;
+        // Every row in view: no need to mark them one by one.
+        if (rowCount() > 0 && !m_allSelected) {
+            m_allSelected = true;
+            m_selectedCount = rowCount();
+            m_selectionDirty = true;
+        }
     } else {
         for (int i = from; i <= to; ++i)
             setSelected(rowAt(i), true);
@@ -409,13 +424,28 @@ void GridDataController::clearMarks()
 {
     if (m_selectedCount == 0)
         return;
+    m_allSelected = false;
+    nextMark();
+    m_selectedCount = 0;
+    m_selectionDirty = true;
+}
+
+void GridDataController::nextMark()
+{
     if (++m_mark == 1u << ListRow::MarkBits) {
         // The marks wrapped: forget every old one so none can match again.
         m_table->rows().forEach([](ListRow *row) { row->selectionMark = 0; });
         m_mark = 1;
     }
-    m_selectedCount = 0;
-    m_selectionDirty = true;
+}
+
+void GridDataController::markAllSelected()
+{
+    if (!m_allSelected)
+        return;
+    m_allSelected = false;
+    nextMark();
+    m_table->rowsForView().forEachInView([this](ListRow *row) { row->selectionMark = m_mark; });
 }
 
 void GridDataController::endSelectionBatch()

@@ -63,7 +63,10 @@ public:
     // Makes the row in view current in the table (the view's side of the link).
     void focusRow(ListRow *row);
 
-    bool isSelected(const ListRow *row) const { return row->selectionMark == m_mark; }
+    bool isSelected(const ListRow *row) const
+    {
+        return m_allSelected ? row->inView : row->selectionMark == m_mark;
+    }
     int selectedCount() const { return m_selectedCount; }
     // Selected rows in display order.
     QList<ListRow *> selectedRows() const;
@@ -100,6 +103,8 @@ private:
     int sortedPositionFor(const ListRow *row) const;
     void selectOnly(ListRow *row);
     void clearMarks();
+    void nextMark();
+    void markAllSelected();
     void notifySelection();
 
     TdxMemData *m_table;
@@ -110,6 +115,9 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<ListRow *> m_sorted; // rows in view in display order, while sorted
     quint32 m_mark = 1; // rows whose selectionMark equals this are selected
+    // Every row in view is selected, whatever the marks say: selecting them all costs nothing,
+    // and the marks are set only once the selection changes otherwise.
+    bool m_allSelected = false;
     int m_selectedCount = 0;
     int m_batchDepth = 0;
     bool m_selectionDirty = false;

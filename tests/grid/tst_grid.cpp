@@ -75,6 +75,7 @@ private Q_SLOTS:
     void newRowIsFocusedAndSelectedAlone();
     void focusedRowBecomesCurrent();
     void selectionOnlyCountsRowsInView();
+    void selectAllThenEveryOtherChange();
     void pressOnSelectedRowKeepsSelectionUntilRelease();
     void ctrlAndShiftClicks();
     void keyboardMovesFocusAndSelection();
@@ -252,6 +253,61 @@ void TestGrid::selectionOnlyCountsRowsInView()
     QCOMPARE(g.controller.rowCount(), 2);
     QCOMPARE(g.controller.selectedCount(), 2);
     QCOMPARE(g.controller.selectedRows().size(), 2);
+}
+
+// Every row in view selected at once, then the selection changed in each other way: the
+// selected rows are always the ones a selection row by row would give.
+void TestGrid::selectAllThenEveryOtherChange()
+{
+    Grid g;
+    for (const char *name : {"a1", "b1", "a2", "b2", "a3"})
+        g.add(QString::fromLatin1(name));
+    const auto selected = [&g] {
+        QStringList names;
+        for (const ListRow *row : g.controller.selectedRows())
+            names.append(TdxMemData::fileNameText(row));
+        // Asked row by row as well.
+        int count = 0;
+        g.table.rows().forEach([&](const ListRow *row) { count += g.controller.isSelected(row); });
+        if (count != g.controller.selectedCount() || count != names.size())
+            names.append(QStringLiteral("counts differ"));
+        return names;
+    };
+    const auto startsWithA = [](const ListRow &row) {
+        return TdxMemData::fileNameText(&row).startsWith(QLatin1Char('a'));
+    };
+    g.controller.selectAll();
+    QCOMPARE(selected(), list({"a3", "b2", "a2", "b1", "a1"}));
+    g.controller.setSelected(g.controller.rowAt(1), false);
+    QCOMPARE(selected(), list({"a3", "a2", "b1", "a1"}));
+
+    // Narrowed: the rows left in view stay selected; widened again, the others come back
+    // unselected.
+    g.controller.selectAll();
+    g.controller.setRowFilter(startsWithA);
+    QCOMPARE(selected(), list({"a3", "a2", "a1"}));
+    g.controller.selectAll();
+    g.controller.setRowFilter({});
+    QCOMPARE(selected(), list({"a3", "a2", "a1"}));
+    g.controller.selectAll();
+    g.controller.setRowFilter(startsWithA);
+    g.controller.setRowFilter({});
+    QCOMPARE(selected(), list({"a3", "a2", "a1"}));
+
+    // A new row is selected alone; the grid's own insert likewise.
+    g.controller.selectAll();
+    g.add(QStringLiteral("b3"));
+    QCOMPARE(selected(), list({"b3"}));
+    g.controller.selectAll();
+    g.controller.clearSelection();
+    QCOMPARE(selected(), QStringList());
+    g.controller.selectAll();
+    g.controller.selectRange(2, 3, true);
+    QCOMPARE(selected(), list({"b2", "a2"}));
+    // Removed rows leave the selection, and the row after them is selected alone.
+    g.controller.selectAll();
+    g.table.deleteRows({g.controller.rowAt(0), g.controller.rowAt(1)});
+    QCOMPARE(selected(), list({"b2"}));
 }
 
 void TestGrid::pressOnSelectedRowKeepsSelectionUntilRelease()
