@@ -341,10 +341,20 @@ void TForm1::FormCreate()
         // next entry goes in. The rows are read without moving the cursor through them, which
         // would tell the grid of every row; where the tree fails, the cursor stays on the row
         // it failed at, as a walk with the cursor would leave it.
+        // Rows of one folder follow each other in a list that drops wrote: after the first of
+        // them the folder's pieces are in the tree, and the others need not be read as text.
         int index = 0;
+        QByteArrayView lastFolder;
+        bool lastHasFolder = false;
         try {
-            dxMemData1->rows().forEach([this, &index](const ListRow *row) {
-                AddToTree(TdxMemData::fileNameText(row));
+            dxMemData1->rows().forEach([&](const ListRow *row) {
+                const QByteArrayView name = row->fileName;
+                const QByteArrayView folder = name.first(name.lastIndexOf('/') + 1);
+                if (!row->hasFileName || !lastHasFolder || folder != lastFolder) {
+                    AddToTree(TdxMemData::fileNameText(row));
+                    lastFolder = folder;
+                    lastHasFolder = row->hasFileName;
+                }
                 ++index;
             });
         } catch (...) {

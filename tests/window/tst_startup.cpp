@@ -49,6 +49,7 @@ class TestStartup : public QObject
 
 private Q_SLOTS:
     void listComesBackWithItsTree();
+    void treeHoldsTheFoldersOfEveryRow();
     void entriesAfterAStartGoAboveTheLastLoadedRow();
     void rowWithoutANameIsInViewAfterStart();
     void aFolderAtTheListFilePathIsNoListFile();
@@ -78,6 +79,28 @@ void TestStartup::listComesBackWithItsTree()
                           QStringLiteral("    home")}));
     QVERIFY(f.panel(0).startsWith(QStringLiteral("Total In View: 3   Selected: ")));
     QCOMPARE(f.panel(2), QStringLiteral("v0.0.0.2"));
+}
+
+// Rows of one folder in a row, a folder coming back after others, folders that begin alike,
+// names without a separator and a name that is a folder's own text: the tree after a start is
+// the one every row's path gives, in the same order.
+void TestStartup::treeHoldsTheFoldersOfEveryRow()
+{
+    const QStringList paths {QStringLiteral("/data/a.txt"),      QStringLiteral("/data/b.txt"),
+                             QStringLiteral("/data/sub/c.txt"),  QStringLiteral("/data/d.txt"),
+                             QStringLiteral("/database/e.txt"),  QStringLiteral("/data/sub/f.txt"),
+                             QStringLiteral("plain name"),       QStringLiteral("/data/sub"),
+                             QStringLiteral("/data/sub/"),       QStringLiteral("/Data/g.txt"),
+                             QStringLiteral("relative/h.txt"),   QStringLiteral("relative/i.txt"),
+                             QStringLiteral("/data/sub//j.txt"), QStringLiteral("/x/y/z/k.txt")};
+    FormFixture f(false);
+    writeListFile(f.filePath(QStringLiteral("Tamberlink.dat")), paths);
+    TForm1 *form = f.create();
+    FolderTree expected(FolderTree::nativeSeparator());
+    for (const QString &path : paths)
+        expected.AddToTree(path);
+    QCOMPARE(treeLines(form->folderTree()->root()).mid(1), treeLines(expected.root()).mid(1));
+    QCOMPARE(form->folderTree()->nodeCount(), expected.nodeCount());
 }
 
 void TestStartup::entriesAfterAStartGoAboveTheLastLoadedRow()
