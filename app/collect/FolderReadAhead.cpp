@@ -35,10 +35,13 @@ FolderReadAhead::Listing FolderReadAhead::readOpened(FileSystem::FolderLister &l
     listing.id = lister.folderId();
     while (const char *name = lister.nextName()) {
         Listing::Entry entry;
+        const qsizetype length = qsizetype(std::strlen(name));
         entry.offset = listing.names.size();
-        entry.length = qsizetype(std::strlen(name));
-        listing.names.append(name, entry.length);
-        entry.attributes = lister.entryAttributes(&entry.error);
+        entry.length = quint16(length);
+        listing.names.append(name, length + 1);
+        int error = 0;
+        entry.attributes = lister.entryAttributes(&error);
+        entry.error = qint16(error);
         listing.entries.push_back(entry);
     }
     return listing;
@@ -74,18 +77,16 @@ FolderReadAhead::~FolderReadAhead()
 }
 
 void FolderReadAhead::beginLevel(std::shared_ptr<const FileSystem::FolderLister> folder,
-                                 QByteArray prefix, QByteArray names)
+                                 QByteArray prefix, QByteArray names,
+                                 const std::vector<qsizetype> &offsets)
 {
     auto level = std::make_shared<Level>();
     level->folder = std::move(folder);
     level->prefix = std::move(prefix);
     level->names = std::move(names);
-    for (qsizetype at = 0; at < level->names.size();
-         at += qsizetype(std::strlen(level->names.constData() + at)) + 1) {
-        Task task;
-        task.nameAt = at;
-        level->tasks.push_back(std::move(task));
-    }
+    level->tasks.resize(offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        level->tasks[i].nameAt = offsets[i];
     std::unique_lock lock(m_mutex);
     const bool wake = m_helperWaits && !level->tasks.empty();
     m_levels.push_back(std::move(level));

@@ -31,13 +31,13 @@ public:
         struct Entry
         {
             qsizetype offset = 0; // of the name in names
-            qsizetype length = 0;
             quint32 attributes = 0;
-            int error = 0;
+            quint16 length = 0; // a name has at most 255 bytes
+            qint16 error = 0;
         };
         int error = 0; // why the folder could not be opened, or 0
         FileSystem::FileId id;
-        QByteArray names;
+        QByteArray names; // each followed by a NUL
         std::vector<Entry> entries;
 
         QByteArrayView name(const Entry &entry) const
@@ -61,10 +61,11 @@ public:
     FolderReadAhead &operator=(const FolderReadAhead &) = delete;
 
     // The walk goes through a folder in which it will enter folders, should it enter them, in
-    // the order of names: each name followed by a NUL. Their paths are prefix and the name;
-    // where the folder is given open, they are opened from it.
+    // the order of their names, each at its offset in names and followed by a NUL (a folder's
+    // listing gives them). Their paths are prefix and the name; where the folder is given open,
+    // they are opened from it.
     void beginLevel(std::shared_ptr<const FileSystem::FolderLister> folder, QByteArray prefix,
-                    QByteArray names);
+                    QByteArray names, const std::vector<qsizetype> &offsets);
     // The walk is done with the folder of the innermost level.
     void endLevel();
     // The listing of a folder the walk enters now: the index-th of the innermost level's, or,

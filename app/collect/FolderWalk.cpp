@@ -133,14 +133,13 @@ void FolderWalk::enter(const QString *text, const FileSystem::FolderLister *pare
     if (m_readAhead) {
         // The folders among the entries, which the walk will enter in this order should it
         // enter them; links are tested and read when they are reached.
-        QByteArray names;
+        std::vector<qsizetype> folders;
         for (const FolderReadAhead::Listing::Entry &entry : listing.entries) {
-            if (isFolder(entry)) {
-                names.append(listing.name(entry));
-                names.append('\0');
-            }
+            if (isFolder(entry))
+                folders.push_back(entry.offset);
         }
-        m_readAhead->beginLevel(lister->isOpen() ? lister : nullptr, m_path, std::move(names));
+        m_readAhead->beginLevel(lister->isOpen() ? lister : nullptr, m_path, listing.names,
+                                folders);
     }
     const auto levelDone = qScopeGuard([this] {
         if (m_readAhead)
