@@ -304,13 +304,29 @@ FilterEvaluator::FilterEvaluator(const FilterCriteria &criteria)
     const CompiledGroup &root = m_compiled->root;
     if (root.conditions.size() == 1 && root.groups.empty()) {
         const CompiledCondition &only = root.conditions.front();
-        if (only.column == FilterColumn::FileName && only.test == FilterTest::Like
-            && only.storedPrefix && !only.negated) {
+        const std::optional<QByteArray> &head =
+                only.storedPrefix ? only.storedPrefix : only.asciiHead;
+        if (only.column == FilterColumn::FileName && only.test == FilterTest::Like && head
+            && !only.negated) {
+            PrefixFilter filter;
+            filter.prefix = *head;
+            if (only.asciiHead) {
+                for (qsizetype i = 0; i < head->size(); ++i)
+                    if (head->at(i) == '_')
+                        filter.wildcards.push_back(i);
+            }
             // A row without a name is matched as the empty name, where it is matched at all.
-            m_compiled->prefixFilter = PrefixFilter {
-                    *only.storedPrefix, only.missingReadsAsEmpty && only.storedPrefix->isEmpty()};
+            filter.missingNamePasses = only.missingReadsAsEmpty && head->isEmpty();
+            filter.general = m_compiled.get();
+            m_compiled->prefixFilter = std::move(filter);
         }
     }
+}
+
+bool FilterEvaluator::PrefixFilter::acceptsWidened(const ListRow &row) const
+{
+    return general->root.accepts({row.hasFileName, TdxMemData::fileNameText(&row),
+                                  row.hasAttributes, row.attributes, &row.fileName});
 }
 
 const FilterEvaluator::PrefixFilter *FilterEvaluator::prefixFilter() const

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 class FilterCriteria;
 
@@ -44,27 +45,43 @@ public:
     bool accepts(const FilterRow &row) const;
     bool accepts(const ListRow &row) const;
 
-    // Where the whole filter is one FileName LIKE "literal%" whose literal is matched as a byte
-    // prefix (a folder of the tree), the test it comes to, for a pass over many rows without
-    // the general path; null otherwise.
+private:
+    struct Compiled;
+
+public:
+    // Where the whole filter is one FileName LIKE "head%" whose head is matched on the stored
+    // bytes (a folder of the tree), the test it comes to, for a pass over many rows without the
+    // general path; null otherwise. A "_" in an ASCII head stands for any one ASCII byte; where
+    // the name has another byte there, the general path decides.
     struct PrefixFilter
     {
-        QByteArray prefix; // the literal's stored bytes
+        QByteArray prefix; // the head's stored bytes
+        std::vector<qsizetype> wildcards; // where prefix holds "_", in order
         bool missingNamePasses = false;
+        const Compiled *general = nullptr;
 
         bool accepts(const ListRow &row) const
         {
             if (!row.hasFileName)
                 return missingNamePasses;
-            return row.fileName.size() >= prefix.size()
-                    && std::memcmp(row.fileName.constData(), prefix.constData(),
-                                   size_t(prefix.size()))
-                    == 0;
+            if (row.fileName.size() < prefix.size())
+                return false;
+            const char *name = row.fileName.constData();
+            const char *head = prefix.constData();
+            qsizetype at = 0;
+            for (const qsizetype wildcard : wildcards) {
+                if (std::memcmp(name + at, head + at, size_t(wildcard - at)) != 0)
+                    return false;
+                if (quint8(name[wildcard]) >= 0x80)
+                    return acceptsWidened(row);
+                at = wildcard + 1;
+            }
+            return std::memcmp(name + at, head + at, size_t(prefix.size() - at)) == 0;
         }
+        bool acceptsWidened(const ListRow &row) const;
     };
     const PrefixFilter *prefixFilter() const;
 
 private:
-    struct Compiled;
     std::unique_ptr<Compiled> m_compiled;
 };

@@ -651,7 +651,11 @@ void TestFilterCriteria::prefixTestStandsForTheWholeFilterOnly_data()
     QTest::newRow("a folder of the tree") << tree(QStringLiteral("/home/ann%"), false) << true;
     QTest::newRow("the root of the tree") << tree(QStringLiteral("%"), false) << true;
     QTest::newRow("folders only") << tree(QStringLiteral("/home/ann%"), true) << false;
-    QTest::newRow("a wildcard in the folder") << tree(QStringLiteral("/home/a_n%"), false) << false;
+    QTest::newRow("a wildcard in the folder") << tree(QStringLiteral("/home/a_n%"), false) << true;
+    QTest::newRow("wildcards first and last") << tree(QStringLiteral("_home/an_%"), false) << true;
+    QTest::newRow("a wildcard and a name that is not ASCII")
+            << tree(QStringLiteral("/home/") + QChar(0x00E9) + QStringLiteral("_n%"), false)
+            << false;
     QTest::newRow("not like") << criteriaOf(
             {condition(FilterColumn::FileName, Op::NotLike, QStringLiteral("/home/ann%"))})
                               << false;
@@ -668,10 +672,15 @@ void TestFilterCriteria::prefixTestStandsForTheWholeFilterOnly()
     QFETCH(bool, prefixTest);
     const FilterEvaluator evaluator(criteria);
     QCOMPARE(evaluator.prefixFilter() != nullptr, prefixTest);
+    const QString e = QString(QChar(0x00E9));
     for (const Row &row :
          {entry(QStringLiteral("/home/ann/a.txt"), 32), entry(QStringLiteral("/home/ann"), 16),
           entry(QStringLiteral("/home/an"), 16), entry(QStringLiteral("/home/bob/a.txt"), 32),
-          attributesOnly(16), blankRow(), nameOnly(QString())})
+          entry(QStringLiteral("/home/a") + e + QStringLiteral("n/b.txt"), 32),
+          entry(QStringLiteral("/home/a") + e + QStringLiteral("x/b.txt"), 32),
+          entry(QStringLiteral("/home/") + e + QStringLiteral("nn"), 32),
+          entry(QStringLiteral("/homeXann"), 32), attributesOnly(16), blankRow(),
+          nameOnly(QString())})
         accepts(evaluator, row);
 }
 
