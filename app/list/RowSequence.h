@@ -2,12 +2,16 @@
 //
 // New rows go in at the current row, again and again at the same place while a drop runs, so
 // the rows are kept in a gap buffer whose gap moves only when the insertion point does. Beside
-// it a Fenwick tree counts the rows the view shows, so that the position of a row in the view
-// and the row at a view position are found in logarithmic time, without walking the table.
+// it a bit per slot says whether the view shows the row there, and a Fenwick tree counts those
+// rows by blocks of 64 slots, so that the position of a row in the view and the row at a view
+// position are found in logarithmic time, without walking the table, for a few bytes a row.
 #pragma once
 
 #include "list/ListRow.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <vector>
 
 class RowSequence
@@ -55,16 +59,14 @@ public:
             f(m_slots[s]);
     }
 
-    // The rows in view in table order, found by their flags without reading the others.
+    // The rows in view in table order, found by their bits without reading the others.
     template<typename F>
     void forEachInView(F f) const
     {
-        for (quint32 s = 0; s < m_gapBegin; ++s)
-            if (m_inViewBySlot[s])
-                f(m_slots[s]);
-        for (quint32 s = m_gapEnd; s < m_slots.size(); ++s)
-            if (m_inViewBySlot[s])
-                f(m_slots[s]);
+        for (std::size_t block = 0; block < m_bits.size(); ++block) {
+            for (quint64 bits = m_bits[block]; bits != 0; bits &= bits - 1)
+                f(m_slots[block * BlockSlots + std::size_t(std::countr_zero(bits))]);
+        }
     }
 
 private:
@@ -73,47 +75,53 @@ private:
     {
         return quint32(index) < m_gapBegin ? quint32(index) : quint32(index) + gapSize();
     }
+    static constexpr quint32 BlockSlots = 64; // the bits of one word
     void moveGapTo(quint32 index);
-    void renumber(); // every row's slot, after the rows moved
+    void renumber(); // every row's slot and bit, after the rows moved
     void grow();
-    void addAt(quint32 slot, int delta);
+    void setBit(quint32 slot, bool inView)
+    {
+        const quint64 bit = quint64(1) << (slot % BlockSlots);
+        if (inView)
+            m_bits[slot / BlockSlots] |= bit;
+        else
+            m_bits[slot / BlockSlots] &= ~bit;
+    }
+    void addAt(quint32 slot, int delta); // to the count of the slot's block
+    void buildTree(); // from the counts of the blocks, in m_tree[block + 1]
     int prefix(quint32 slot) const; // rows in view in slots [0, slot)
 
     std::vector<ListRow *> m_slots; // capacity includes the gap
     quint32 m_gapBegin = 0;
     quint32 m_gapEnd = 0;
-    std::vector<int> m_tree; // Fenwick tree over the slots, 1-based
-    // The rows' inView flags by slot, so that counting them again reads one compact array
-    // instead of every row.
-    std::vector<quint8> m_inViewBySlot;
+    // Whether the row in a slot is in view, a bit per slot; the gap's bits are clear.
+    std::vector<quint64> m_bits;
+    std::vector<int> m_tree; // Fenwick tree over the blocks of slots, 1-based
     int m_inViewCount = 0;
 };
 
 template<typename Decide>
 void RowSequence::decideInView(Decide decide)
 {
-    // As recount() builds the Fenwick tree, each node complete once the pass reaches it.
     const quint32 n = quint32(m_slots.size());
-    m_tree.assign(n + 1, 0);
+    m_tree.assign(m_bits.size() + 1, 0);
     int counted = 0;
-    int *tree = m_tree.data();
-    quint8 *flags = m_inViewBySlot.data();
-    for (quint32 i = 1; i <= n; ++i) {
-        const quint32 slot = i - 1;
-        if (slot < m_gapBegin || slot >= m_gapEnd) {
+    for (quint32 block = 0; block < m_bits.size(); ++block) {
+        quint64 bits = 0;
+        const quint32 end = std::min(n, (block + 1) * BlockSlots);
+        for (quint32 slot = block * BlockSlots; slot < end; ++slot) {
+            if (slot >= m_gapBegin && slot < m_gapEnd)
+                continue;
             ListRow *row = m_slots[slot];
             const bool inView = decide(row);
             row->inView = inView;
-            flags[slot] = inView;
-            if (inView) {
-                ++tree[i];
-                ++counted;
-            }
+            bits |= quint64(inView) << (slot % BlockSlots);
         }
-        const quint32 parent = i + (i & (~i + 1));
-        if (parent <= n)
-            tree[parent] += tree[i];
+        m_bits[block] = bits;
+        m_tree[block + 1] = std::popcount(bits);
+        counted += m_tree[block + 1];
     }
+    buildTree();
     m_inViewCount = counted;
 }
 
@@ -140,7 +148,7 @@ void RowSequence::clear(Dispose dispose)
     forEach(dispose);
     std::vector<ListRow *>().swap(m_slots);
     std::vector<int>().swap(m_tree);
-    std::vector<quint8>().swap(m_inViewBySlot);
+    std::vector<quint64>().swap(m_bits);
     m_gapBegin = m_gapEnd = 0;
     m_inViewCount = 0;
 }
