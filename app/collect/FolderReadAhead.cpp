@@ -3,29 +3,46 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 struct FolderReadAhead::Task
 {
     enum class State : quint8 { Waiting, Reading, Read };
-    qsizetype nameAt = 0; // in the level's names
     State state = State::Waiting;
     bool dropped = false; // the walk will not take it: no longer counted
     std::unique_ptr<Listing> listing;
 };
 
+// The folders of one level, and what became of those from the walk's place on. A folder past
+// the last record waits to be read: a folder of 100,000 subfolders costs no record for each.
 struct FolderReadAhead::Level
 {
     std::shared_ptr<const FileSystem::FolderLister> folder;
     QByteArray prefix;
     QByteArray names;
-    std::vector<Task> tasks;
-    std::size_t front = 0; // the tasks before it are taken or left out
+    std::vector<qsizetype> offsets; // of the folders' names in names
+    std::deque<Task> tasks; // of the folders from first on
+    std::size_t first = 0;
+    std::size_t front = 0; // the folders before it are taken or left out
     std::size_t waiting = 0; // none before it waits to be read
 
+    std::size_t count() const { return offsets.size(); }
+    bool has(std::size_t index) const { return index >= first && index < first + tasks.size(); }
+    // The record of a folder from first on, made where there is none yet.
+    Task &task(std::size_t index)
+    {
+        while (first + tasks.size() <= index)
+            tasks.emplace_back();
+        return tasks[index - first];
+    }
+    bool waits(std::size_t index) const
+    {
+        return !has(index) || tasks[index - first].state == Task::State::Waiting;
+    }
     Listing read(std::size_t index) const
     {
-        const char *name = names.constData() + tasks[index].nameAt;
-        return FolderReadAhead::read(prefix + name, folder.get(), prefix.size());
+        return FolderReadAhead::read(prefix + (names.constData() + offsets[index]), folder.get(),
+                                     prefix.size());
     }
 };
 
@@ -78,17 +95,15 @@ FolderReadAhead::~FolderReadAhead()
 
 void FolderReadAhead::beginLevel(std::shared_ptr<const FileSystem::FolderLister> folder,
                                  QByteArray prefix, QByteArray names,
-                                 const std::vector<qsizetype> &offsets)
+                                 std::vector<qsizetype> offsets)
 {
     auto level = std::make_shared<Level>();
     level->folder = std::move(folder);
     level->prefix = std::move(prefix);
     level->names = std::move(names);
-    level->tasks.resize(offsets.size());
-    for (std::size_t i = 0; i < offsets.size(); ++i)
-        level->tasks[i].nameAt = offsets[i];
+    level->offsets = std::move(offsets);
     std::unique_lock lock(m_mutex);
-    const bool wake = m_helperWaits && !level->tasks.empty();
+    const bool wake = m_helperWaits && level->count() > 0;
     m_levels.push_back(std::move(level));
     lock.unlock();
     if (wake)
@@ -99,9 +114,9 @@ void FolderReadAhead::endLevel()
 {
     const std::lock_guard lock(m_mutex);
     Level &level = *m_levels.back();
-    for (std::size_t i = level.front; i < level.tasks.size(); ++i)
-        drop(level.tasks[i]);
-    level.front = level.tasks.size();
+    for (Task &task : level.tasks)
+        drop(task);
+    level.front = level.count();
     m_levels.pop_back();
 }
 
@@ -117,16 +132,21 @@ void FolderReadAhead::drop(Task &task)
 FolderReadAhead::Listing FolderReadAhead::take(const QByteArray &folder, qsizetype index)
 {
     std::unique_lock lock(m_mutex);
-    if (index < 0 || m_levels.empty() || std::size_t(index) >= m_levels.back()->tasks.size()) {
+    if (index < 0 || m_levels.empty() || std::size_t(index) >= m_levels.back()->count()) {
         lock.unlock();
         return read(folder);
     }
     const std::shared_ptr<Level> level = m_levels.back();
-    // The walk enters a level's folders in order: those before this one were left out.
-    for (std::size_t i = level->front; i < std::size_t(index); ++i)
-        drop(level->tasks[i]);
+    // The walk enters a level's folders in order: those before this one were left out, and
+    // their records go. This one's stays until the next, while the walk may wait for it.
+    while (level->first < std::size_t(index) && !level->tasks.empty()) {
+        drop(level->tasks.front());
+        level->tasks.pop_front();
+        ++level->first;
+    }
+    level->first = std::max(level->first, std::size_t(index));
     level->front = std::max(level->front, std::size_t(index) + 1);
-    Task &task = level->tasks[std::size_t(index)];
+    Task &task = level->task(std::size_t(index));
     if (task.state == Task::State::Waiting) {
         // The walk came first: read here.
         task.state = Task::State::Reading;
@@ -172,10 +192,9 @@ bool FolderReadAhead::nextToRead(std::shared_ptr<Level> *level, std::size_t *ind
     for (auto it = m_levels.rbegin(); it != m_levels.rend(); ++it) {
         Level &candidate = **it;
         candidate.waiting = std::max(candidate.waiting, candidate.front);
-        while (candidate.waiting < candidate.tasks.size()
-               && candidate.tasks[candidate.waiting].state != Task::State::Waiting)
+        while (candidate.waiting < candidate.count() && !candidate.waits(candidate.waiting))
             ++candidate.waiting;
-        if (candidate.waiting < candidate.tasks.size()) {
+        if (candidate.waiting < candidate.count()) {
             *level = *it;
             *index = candidate.waiting;
             return true;
@@ -203,11 +222,14 @@ void FolderReadAhead::run()
 void FolderReadAhead::readInto(const std::shared_ptr<Level> &level, std::size_t index,
                                std::unique_lock<std::mutex> &lock)
 {
-    level->tasks[index].state = Task::State::Reading;
+    level->task(index).state = Task::State::Reading;
     lock.unlock();
     auto listing = std::make_unique<Listing>(level->read(index));
     lock.lock();
-    Task &task = level->tasks[index];
+    // The walk may have passed the folder meanwhile, its record gone with it.
+    if (!level->has(index))
+        return;
+    Task &task = level->tasks[index - level->first];
     task.listing = std::move(listing);
     task.state = Task::State::Read;
     if (!task.dropped)

@@ -65,7 +65,7 @@ public:
     // listing gives them). Their paths are prefix and the name; where the folder is given open,
     // they are opened from it.
     void beginLevel(std::shared_ptr<const FileSystem::FolderLister> folder, QByteArray prefix,
-                    QByteArray names, const std::vector<qsizetype> &offsets);
+                    QByteArray names, std::vector<qsizetype> offsets);
     // The walk is done with the folder of the innermost level.
     void endLevel();
     // The listing of a folder the walk enters now: the index-th of the innermost level's, or,

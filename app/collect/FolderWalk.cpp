@@ -139,7 +139,7 @@ void FolderWalk::enter(const QString *text, const FileSystem::FolderLister *pare
                 folders.push_back(entry.offset);
         }
         m_readAhead->beginLevel(lister->isOpen() ? lister : nullptr, m_path, listing.names,
-                                folders);
+                                std::move(folders));
     }
     const auto levelDone = qScopeGuard([this] {
         if (m_readAhead)

@@ -150,6 +150,14 @@ void TestBackgroundDrop::initTestCase()
         for (int file = 0; file < 60; ++file)
             QVERIFY(makeFile(QFile::encodeName(dir + u"/f%1.txt"_s.arg(file))));
     }
+    // Far more subfolders in one folder than are read ahead at a time, every third one with a
+    // file.
+    for (int folder = 0; folder < 300; ++folder) {
+        const QString dir = m_top + u"/wide/w%1"_s.arg(folder);
+        QVERIFY(QDir().mkpath(dir));
+        if (folder % 3 == 0)
+            QVERIFY(makeFile(QFile::encodeName(dir + u"/x.txt"_s)));
+    }
     // Deeper than the walk holds folders open, a link back to an ancestor, a name that is not
     // UTF-8 and one with a line break.
     QString deep = m_top + u"/chain"_s;
@@ -265,9 +273,9 @@ void TestBackgroundDrop::sameAsTheWalkOnOneThread()
     QCOMPARE(describeRows(written, false), rowsAtSave);
     // The option changed what was walked where it was switched.
     if (during == u"option off"_s)
-        QVERIFY(rows.size() < 1900);
+        QVERIFY(rows.size() < 2300);
     if (during == u"option on"_s)
-        QVERIFY(rows.size() > 1900);
+        QVERIFY(rows.size() > 2300);
 }
 
 QTEST_MAIN(TestBackgroundDrop)
