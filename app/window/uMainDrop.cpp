@@ -265,8 +265,8 @@ void TForm1::takeIn(BackgroundWalk &walk)
             continue;
         }
         run.end();
-        FolderWalk here([this, &walk, &here](const QString &path, quint32 attributes, int) {
-            const bool more = addEntryRow(path, attributes);
+        FolderWalk here([this, &walk, &here](const QString &below, quint32 attributes, int) {
+            const bool more = addEntryRow(below, attributes);
             if (walk.stopped())
                 here.stop();
             return more;
