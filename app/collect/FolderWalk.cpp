@@ -13,6 +13,22 @@
 #include <memory>
 #include <utility>
 
+namespace {
+
+// Attributes read without a link bit answer the directory test as they stand; links and
+// unreadable paths take the full test.
+bool answersAsTheyStand(quint32 attributes, int error)
+{
+    return error == 0 && !(attributes & FileSystem::AttributeReparsePoint);
+}
+
+bool isPlainFolder(quint32 attributes, int error)
+{
+    return answersAsTheyStand(attributes, error) && (attributes & FileSystem::AttributeDirectory);
+}
+
+} // namespace
+
 FolderWalk::FolderWalk(Visitor visitor)
     : m_visitor(std::move(visitor))
 { }
@@ -53,9 +69,8 @@ bool FolderWalk::visit(const QString *text, quint32 attributes, int error)
 void FolderWalk::enter(const QString *text, const FileSystem::FolderLister *parent,
                        quint32 attributes, int error)
 {
-    // Attributes read without a link bit answer the directory test as they stand; links and
-    // unreadable paths take the full test. A walked path is tested and opened by its text.
-    const bool folder = error == 0 && !(attributes & FileSystem::AttributeReparsePoint)
+    // A walked path is tested and opened by its text.
+    const bool folder = answersAsTheyStand(attributes, error)
             ? (attributes & FileSystem::AttributeDirectory) != 0
             : text ? FileSystem::isFolderForIntake(*text)
                    : FileSystem::isFolderForIntake(m_path);
@@ -117,8 +132,7 @@ void FolderWalk::enter(const QString *text, const FileSystem::FolderLister *pare
     if (lister->isOpen())
         listing = FolderReadAhead::readOpened(*lister);
     const auto isFolder = [](const FolderReadAhead::Listing::Entry &entry) {
-        return entry.error == 0 && (entry.attributes & FileSystem::AttributeDirectory)
-                && !(entry.attributes & FileSystem::AttributeReparsePoint);
+        return isPlainFolder(entry.attributes, entry.error);
     };
     const bool hasFolders =
             m_readAhead && std::any_of(listing.entries.begin(), listing.entries.end(), isFolder);

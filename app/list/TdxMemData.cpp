@@ -172,40 +172,34 @@ qint32 TdxMemData::nextRecId(std::optional<qint32> proposed)
 void TdxMemData::insertRecord(std::optional<qint32> recId, std::optional<QString> fileName,
                               std::optional<qint32> attributes)
 {
-    checkActive();
-    // A path is stored whole or not at all: refused before anything changes.
-    QByteArray stored;
-    if (fileName) {
-        stored = AnsiText::toStored(*fileName);
-        if (stored.size() > AnsiText::MaxStoredBytes)
-            throw AppError(QStringLiteral("Cannot add \"") + *fileName + QStringLiteral("\". ")
-                           + SystemText::forError(ENAMETOOLONG));
-    }
-    checkBrowseMode();
-    auto *row = newRow();
-    row->recId = nextRecId(recId);
-    if (fileName)
-        setStoredName(row, stored);
-    if (attributes) {
-        row->attributes = *attributes;
-        row->hasAttributes = true;
-    }
-    storeRow(row);
+    const QByteArray stored = fileName ? AnsiText::toStored(*fileName) : QByteArray();
+    insertRow(recId, fileName ? std::optional<QByteArrayView>(stored) : std::nullopt, attributes,
+              fileName ? *fileName : QString());
 }
 
 void TdxMemData::insertStored(qint32 recId, QByteArrayView stored, qint32 attributes,
                               const QString &path)
 {
+    insertRow(recId, stored, attributes, path);
+}
+
+void TdxMemData::insertRow(std::optional<qint32> recId, std::optional<QByteArrayView> stored,
+                           std::optional<qint32> attributes, const QString &path)
+{
     checkActive();
-    if (stored.size() > AnsiText::MaxStoredBytes)
+    // A path is stored whole or not at all: refused before anything changes.
+    if (stored && stored->size() > AnsiText::MaxStoredBytes)
         throw AppError(QStringLiteral("Cannot add \"") + path + QStringLiteral("\". ")
                        + SystemText::forError(ENAMETOOLONG));
     checkBrowseMode();
     auto *row = newRow();
     row->recId = nextRecId(recId);
-    setStoredName(row, stored);
-    row->attributes = attributes;
-    row->hasAttributes = true;
+    if (stored)
+        setStoredName(row, *stored);
+    if (attributes) {
+        row->attributes = *attributes;
+        row->hasAttributes = true;
+    }
     storeRow(row);
 }
 

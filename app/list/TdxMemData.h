@@ -127,6 +127,9 @@ private:
     void compactNames();
     qint32 nextRecId(std::optional<qint32> proposed);
     void discardRows();
+    // insertRecord and insertStored: the FileName's stored bytes, path naming it in a refusal.
+    void insertRow(std::optional<qint32> recId, std::optional<QByteArrayView> stored,
+                   std::optional<qint32> attributes, const QString &path);
     void storeRow(ListRow *row);
     void rowsStored();
 

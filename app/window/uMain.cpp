@@ -433,8 +433,7 @@ void TForm1::pumpEvents()
 {
     // Handling the queue at every entry would cost more than the entry; every few
     // milliseconds keeps input and further drops just as prompt. The rename pumps the same way.
-    if (m_pumpIntervalMs > 0 && m_sinceLastPump.isValid()
-        && m_sinceLastPump.elapsed() < m_pumpIntervalMs)
+    if (!pumpDue())
         return;
     // Posted events first: a nested processEvents() of the event dispatcher leaves events that
     // were already queued (a drop, a click) until something new is posted.

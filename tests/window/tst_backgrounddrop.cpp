@@ -4,6 +4,7 @@
 // Clear or a switch of the folder-content option comes in the middle.
 #include "DropEvents.h"
 #include "FormFixture.h"
+#include "TreePaths.h"
 #include "collect/FolderTree.h"
 #include "collect/FolderWalk.h"
 #include "list/TdxMemData.h"
@@ -49,20 +50,6 @@ QStringList describeRows(const TdxMemData &table, bool withNumbers = true)
                     + (withNumbers ? u"|%1"_s.arg(row->recId) : QString()));
     });
     return rows;
-}
-
-// Every node of the tree, depth first, children in their order.
-QStringList describeTree(const FolderTree &tree)
-{
-    QStringList nodes;
-    const std::function<void(const FolderNode *)> visit = [&](const FolderNode *node) {
-        for (int i = 0; i < node->childCount(); ++i) {
-            nodes.append(tree.nodePath(node->child(i)));
-            visit(node->child(i));
-        }
-    };
-    visit(tree.root());
-    return nodes;
 }
 
 bool makeFile(const QByteArray &path)
@@ -267,7 +254,7 @@ void TestBackgroundDrop::sameAsTheWalkOnOneThread()
     QCOMPARE(entries, reference.entries);
     const QStringList rows = describeRows(*form->table());
     QCOMPARE(rows, describeRows(reference.table));
-    QCOMPARE(describeTree(*form->folderTree()), describeTree(reference.tree));
+    QCOMPARE(treePaths(*form->folderTree()), treePaths(reference.tree));
     TdxMemData written;
     written.LoadFromBinaryFile(form->listFilePath());
     QCOMPARE(describeRows(written, false), rowsAtSave);

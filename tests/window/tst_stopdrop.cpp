@@ -5,6 +5,7 @@
 #include "FormFixture.h"
 #include "TestFiles.h"
 #include "ToolTips.h"
+#include "TreePaths.h"
 #include "collect/FolderTree.h"
 #include "grid/GridView.h"
 #include "list/TdxMemData.h"
@@ -64,17 +65,10 @@ QStringList savedNames(const QString &listFile)
     return tableNames(saved);
 }
 
-// Every folder of the tree, by its path.
+// Every folder of the tree, by its path, in sorted order.
 QStringList treeFolders(const FolderTree &tree)
 {
-    QStringList folders;
-    const std::function<void(const FolderNode *)> collect = [&](const FolderNode *node) {
-        for (int i = 0; i < node->childCount(); ++i) {
-            folders.append(tree.nodePath(node->child(i)));
-            collect(node->child(i));
-        }
-    };
-    collect(tree.root());
+    QStringList folders = treePaths(tree);
     folders.sort();
     return folders;
 }
