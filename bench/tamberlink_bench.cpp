@@ -367,8 +367,7 @@ int saveList(const QString &programDir, const QString &pathsFile)
         if (line.isEmpty())
             continue;
         ListRow *row = table.appendLoaded();
-        row->fileName = AnsiText::toStored(QString::fromUtf8(line));
-        row->hasFileName = true;
+        table.setStoredName(row, AnsiText::toStored(QString::fromUtf8(line)));
         row->attributes = 32;
         row->hasAttributes = true;
     }

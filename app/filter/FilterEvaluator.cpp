@@ -185,7 +185,7 @@ bool CompiledCondition::holdsForValue(const FilterRow &row) const
             if (storedPrefix && row.storedFileName)
                 return row.storedFileName->startsWith(*storedPrefix);
             if (asciiHead && row.storedFileName) {
-                const QByteArray &name = *row.storedFileName;
+                const QByteArrayView name = *row.storedFileName;
                 const QByteArray &head = *asciiHead;
                 // A name has at most as many code units as bytes: fewer bytes cannot match.
                 if (name.size() < head.size())
@@ -326,7 +326,7 @@ FilterEvaluator::FilterEvaluator(const FilterCriteria &criteria)
 bool FilterEvaluator::PrefixFilter::acceptsWidened(const ListRow &row) const
 {
     return general->root.accepts({row.hasFileName, TdxMemData::fileNameText(&row),
-                                  row.hasAttributes, row.attributes, &row.fileName});
+                                  row.hasAttributes, row.attributes, row.fileName.view()});
 }
 
 const FilterEvaluator::PrefixFilter *FilterEvaluator::prefixFilter() const
@@ -362,5 +362,5 @@ bool FilterEvaluator::accepts(const ListRow &row) const
     if (m_compiled->needsWidenedName && row.hasFileName)
         fileName = TdxMemData::fileNameText(&row);
     return m_compiled->root.accepts(
-            {row.hasFileName, fileName, row.hasAttributes, row.attributes, &row.fileName});
+            {row.hasFileName, fileName, row.hasAttributes, row.attributes, row.fileName.view()});
 }

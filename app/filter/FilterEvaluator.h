@@ -5,11 +5,13 @@
 #include "list/ListRow.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringView>
 #include <QtGlobal>
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class FilterCriteria;
@@ -23,7 +25,7 @@ struct FilterRow
     qint32 attributes = 0;
     // The stored 8-bit bytes of the name, when the caller has them: prefix patterns are then
     // matched on the bytes and the name need not be widened.
-    const QByteArray *storedFileName = nullptr;
+    std::optional<QByteArrayView> storedFileName;
 };
 
 // The filter compiled for testing rows. It copies what it needs: the criteria may change or go

@@ -1,7 +1,8 @@
 // One row of the list table.
 #pragma once
 
-#include <QByteArray>
+#include "list/StoredName.h"
+
 #include <QtGlobal>
 
 struct ListRow
@@ -9,7 +10,7 @@ struct ListRow
     // The view's selection marks take the bits the flags leave.
     static constexpr quint32 MarkBits = 29;
 
-    QByteArray fileName; // the stored 8-bit bytes (AnsiText), never holding a NUL
+    StoredName fileName; // the stored 8-bit bytes (AnsiText), never holding a NUL
     qint32 recId = 0;
     qint32 attributes = 0;
     // Bookkeeping of RowSequence: where the row sits.
@@ -23,4 +24,4 @@ struct ListRow
 };
 
 // A list of 100,000 entries holds 100,000 of them.
-static_assert(sizeof(ListRow) == 40);
+static_assert(sizeof(ListRow) == 24);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-QByteArray NameArena::store(QByteArrayView bytes)
+StoredName NameArena::store(QByteArrayView bytes)
 {
-    const qsizetype size = bytes.size() + 1;
+    const quint32 length = quint32(bytes.size());
+    Q_ASSERT(qsizetype(length) == bytes.size());
+    const qsizetype size = footprint(bytes.size());
     if (size > m_left) {
         // The rest of the block stays unused: a name is at most a path, far smaller.
         const qsizetype blockSize = std::max(size, BlockSize);
@@ -13,14 +15,15 @@ QByteArray NameArena::store(QByteArrayView bytes)
         m_free = m_blocks.back().get();
         m_left = blockSize;
     }
-    char *at = m_free;
+    std::memcpy(m_free, &length, sizeof(length));
+    char *at = m_free + sizeof(length);
     m_free += size;
     m_left -= size;
     if (!bytes.isEmpty())
         std::memcpy(at, bytes.data(), size_t(bytes.size()));
     at[bytes.size()] = '\0';
     m_stored += size;
-    return QByteArray::fromRawData(at, bytes.size());
+    return StoredName(at);
 }
 
 void NameArena::clear()

@@ -4,12 +4,13 @@
 // they came, which keeps a pass over all of them (a filter, an export) in the processor's
 // caches.
 //
-// A stored name is handed out as a QByteArray over the block's bytes: copies of it share those
-// bytes and must not outlive the arena's clear(). Where a copy is kept (a rename that runs
-// while the user may clear the list), it is made a deep one.
+// A stored name is handed out as a StoredName over the block's bytes, which must not outlive
+// the arena's clear(). Where a copy is kept (a rename that runs while the user may clear the
+// list), it is made a deep one.
 #pragma once
 
-#include <QByteArray>
+#include "list/StoredName.h"
+
 #include <QByteArrayView>
 
 #include <memory>
@@ -18,11 +19,13 @@
 class NameArena
 {
 public:
-    QByteArray store(QByteArrayView bytes);
+    StoredName store(QByteArrayView bytes);
+    // What a name takes of a block: its length, its bytes and the NUL after them.
+    static qsizetype footprint(qsizetype size) { return qsizetype(sizeof(quint32)) + size + 1; }
     // Forgets every name at once.
     void clear();
 
-    // Bytes taken by names stored since the last clear(), NULs included.
+    // Bytes taken by names stored since the last clear(), lengths and NULs included.
     qsizetype storedBytes() const { return m_stored; }
 
 private:

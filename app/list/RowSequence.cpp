@@ -55,8 +55,8 @@ ListRow *RowSequence::inViewAt(int k) const
 
 void RowSequence::renumber()
 {
-    m_bits.assign((m_slots.size() + BlockSlots - 1) / BlockSlots, 0);
-    const quint32 n = quint32(m_slots.size());
+    m_bits.assign((m_capacity + BlockSlots - 1) / BlockSlots, 0);
+    const quint32 n = m_capacity;
     for (quint32 s = 0; s < n; ++s) {
         if (s < m_gapBegin || s >= m_gapEnd) {
             m_slots[s]->slot = s;
@@ -125,12 +125,13 @@ void RowSequence::grow()
 {
     const quint32 count = quint32(size());
     const quint32 capacity = std::max<quint32>(64, count * 2);
-    std::vector<ListRow *> grown(capacity, nullptr);
+    auto grown = std::make_unique_for_overwrite<ListRow *[]>(capacity);
     // Rows keep their order; the new gap sits where the old one was.
-    const quint32 tail = quint32(m_slots.size()) - m_gapEnd;
-    std::copy(m_slots.begin(), m_slots.begin() + m_gapBegin, grown.begin());
-    std::copy(m_slots.begin() + m_gapEnd, m_slots.end(), grown.end() - tail);
+    const quint32 tail = m_capacity - m_gapEnd;
+    std::copy(m_slots.get(), m_slots.get() + m_gapBegin, grown.get());
+    std::copy(m_slots.get() + m_gapEnd, m_slots.get() + m_capacity, grown.get() + capacity - tail);
     m_slots = std::move(grown);
+    m_capacity = capacity;
     m_gapEnd = capacity - tail;
     renumber();
     recount();

@@ -12,12 +12,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 class RowSequence
 {
 public:
-    int size() const { return int(m_slots.size() - gapSize()); }
+    int size() const { return int(m_capacity - gapSize()); }
     bool isEmpty() const { return size() == 0; }
 
     ListRow *at(int index) const { return m_slots[slotOf(index)]; }
@@ -55,7 +56,7 @@ public:
     {
         for (quint32 s = 0; s < m_gapBegin; ++s)
             f(m_slots[s]);
-        for (quint32 s = m_gapEnd; s < m_slots.size(); ++s)
+        for (quint32 s = m_gapEnd; s < m_capacity; ++s)
             f(m_slots[s]);
     }
 
@@ -91,7 +92,10 @@ private:
     void buildTree(); // from the counts of the blocks, in m_tree[block + 1]
     int prefix(quint32 slot) const; // rows in view in slots [0, slot)
 
-    std::vector<ListRow *> m_slots; // capacity includes the gap
+    // The gap's slots are never read: left as allocated, a gap that is never filled costs no
+    // memory page.
+    std::unique_ptr<ListRow *[]> m_slots;
+    quint32 m_capacity = 0; // slots, the gap's included
     quint32 m_gapBegin = 0;
     quint32 m_gapEnd = 0;
     // Whether the row in a slot is in view, a bit per slot; the gap's bits are clear.
@@ -103,7 +107,7 @@ private:
 template<typename Decide>
 void RowSequence::decideInView(Decide decide)
 {
-    const quint32 n = quint32(m_slots.size());
+    const quint32 n = m_capacity;
     m_tree.assign(m_bits.size() + 1, 0);
     int counted = 0;
     for (quint32 block = 0; block < m_bits.size(); ++block) {
@@ -128,16 +132,16 @@ void RowSequence::decideInView(Decide decide)
 template<typename Drop, typename Dispose>
 void RowSequence::removeIf(Drop drop, Dispose dispose)
 {
-    std::vector<ListRow *> kept;
-    kept.reserve(size());
+    auto kept = std::make_unique_for_overwrite<ListRow *[]>(std::size_t(size()));
+    quint32 count = 0;
     forEach([&](ListRow *row) {
         if (drop(row))
             dispose(row);
         else
-            kept.push_back(row);
+            kept[count++] = row;
     });
     m_slots = std::move(kept);
-    m_gapBegin = m_gapEnd = quint32(m_slots.size());
+    m_capacity = m_gapBegin = m_gapEnd = count;
     renumber();
     recount();
 }
@@ -146,7 +150,8 @@ template<typename Dispose>
 void RowSequence::clear(Dispose dispose)
 {
     forEach(dispose);
-    std::vector<ListRow *>().swap(m_slots);
+    m_slots.reset();
+    m_capacity = 0;
     std::vector<int>().swap(m_tree);
     std::vector<quint64>().swap(m_bits);
     m_gapBegin = m_gapEnd = 0;

@@ -135,7 +135,7 @@ ListRow *TdxMemData::newRow()
 void TdxMemData::freeRow(ListRow *row)
 {
     if (row->hasFileName)
-        m_content.namesFreed += row->fileName.size() + 1;
+        m_content.namesFreed += NameArena::footprint(row->fileName.size());
     m_content.pool.give(row);
 }
 

@@ -34,7 +34,7 @@ QString ExportList::dialogFolder(const QString &storedInitialDir, const QString 
     return folder;
 }
 
-AppError ExportList::lineBreakInName(qsizetype row, const QByteArray &fileName)
+AppError ExportList::lineBreakInName(qsizetype row, QByteArrayView fileName)
 {
     QString shown = PathText::forDisplay(AnsiText::fromStored(fileName));
     shown.replace(QLatin1Char('\n'), QLatin1String("\\n"))
@@ -72,7 +72,7 @@ void ExportList::writeFile(const QString &path, TdxMemData &table)
     piece.reserve(PieceSize + 1024 + 2);
     bool written = true;
     table.rows().forEach([&](const ListRow *row) {
-        piece += row->fileName;
+        piece += row->fileName.view();
         piece += "\r\n";
         if (piece.size() >= PieceSize) {
             written = written && file.write(piece) == piece.size();

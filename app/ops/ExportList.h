@@ -5,6 +5,7 @@
 #include "platform/AppError.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 class TdxMemData;
@@ -51,6 +52,6 @@ void writeFile(const QString &path, TdxMemData &table);
 // later row the line of the row before it. "Cannot export: row n holds a line break in its name
 // "path"", the path as the grid shows it with each LF written as \n and each CR as \r (a
 // backslash stays itself).
-AppError lineBreakInName(qsizetype row, const QByteArray &fileName);
+AppError lineBreakInName(qsizetype row, QByteArrayView fileName);
 
 } // namespace ExportList

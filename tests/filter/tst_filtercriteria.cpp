@@ -4,6 +4,7 @@
 #include "filter/LikePattern.h"
 #include "list/AnsiText.h"
 #include "list/ListRow.h"
+#include "list/NameArena.h"
 #include "platform/PathText.h"
 
 #include <QTest>
@@ -11,6 +12,13 @@
 using namespace FilterMaking;
 
 namespace {
+
+// Holds the names of the rows the tests make, as a table would, for the whole run.
+NameArena &names()
+{
+    static NameArena arena;
+    return arena;
+}
 
 // One row of the grid as the tests describe it.
 struct Row
@@ -25,7 +33,7 @@ struct Row
     {
         ListRow row;
         row.hasFileName = hasFileName;
-        row.fileName = hasFileName ? AnsiText::toStored(fileName) : QByteArray();
+        row.fileName = hasFileName ? names().store(AnsiText::toStored(fileName)) : StoredName();
         row.hasAttributes = hasAttributes;
         row.attributes = attributes;
         return row;
@@ -737,7 +745,7 @@ void TestFilterCriteria::storedBytesMatchLikeTheWidenedText()
     QFETCH(QByteArray, stored);
     QFETCH(QString, pattern);
     ListRow row;
-    row.fileName = stored;
+    row.fileName = names().store(stored);
     row.hasFileName = true;
     FilterCriteria criteria;
     criteria.setTreeViewFilter(pattern, false);

@@ -122,8 +122,7 @@ void fill(TdxMemData &table, const QStringList &rows)
         const QString attributes = line.mid(bar + 1);
         ListRow *row = table.appendLoaded();
         if (text != QLatin1String("-")) {
-            row->fileName = AnsiText::toStored(QStringView(text).mid(1, text.size() - 2));
-            row->hasFileName = true;
+            table.setStoredName(row, AnsiText::toStored(QStringView(text).mid(1, text.size() - 2)));
         }
         if (attributes != QLatin1String("-")) {
             row->attributes = attributes.toInt();
@@ -832,7 +831,7 @@ void TestListFile::textLength()
     ListFileFormat::decode(file, table);
     QCOMPARE(table.recordCount(), 2);
     QCOMPARE(table.rowAt(0)->hasFileName, hasFileName);
-    QCOMPARE(table.rowAt(0)->fileName, stored);
+    QCOMPARE(table.rowAt(0)->fileName.toByteArray(), stored);
     QCOMPARE(table.rowAt(0)->attributes, 1);
     QCOMPARE(describe(table.rowAt(1)), QStringLiteral("'/next'|2"));
 }
@@ -891,7 +890,7 @@ void TestListFile::declaredSizeFromElsewhere()
     QCOMPARE(table.recordCount(), 3);
     QCOMPARE(describe(table.rowAt(0)), QStringLiteral("'/before'|1"));
     QCOMPARE(table.rowAt(1)->hasFileName, kept);
-    QCOMPARE(table.rowAt(1)->fileName, kept ? path : QByteArray());
+    QCOMPARE(table.rowAt(1)->fileName.toByteArray(), kept ? path : QByteArray());
     QCOMPARE(table.rowAt(1)->attributes, 2);
     QCOMPARE(describe(table.rowAt(2)), QStringLiteral("'/after'|3"));
 
@@ -1652,12 +1651,12 @@ void TestListFile::largeListIsFast()
     table.beginLoad();
     for (int i = 0; i < RowCount; ++i) {
         ListRow *row = table.appendLoaded();
-        row->fileName =
+        table.setStoredName(
+                row,
                 QStringLiteral("/home/someone/Documents/projects/collection/folder%1/file-%2.txt")
                         .arg(i % 97)
                         .arg(i)
-                        .toUtf8();
-        row->hasFileName = true;
+                        .toUtf8());
         row->attributes = i % 3 ? 32 : 16;
         row->hasAttributes = true;
     }

@@ -32,8 +32,7 @@ void loadAndWalk(TdxMemData &table, const QStringList &paths)
     table.beginLoad();
     for (const QString &path : paths) {
         ListRow *row = table.appendLoaded();
-        row->fileName = path.toUtf8();
-        row->hasFileName = true;
+        table.setStoredName(row, path.toUtf8());
     }
     table.endLoad();
     table.first();

@@ -270,7 +270,7 @@ void TestExportList::nameWithALineBreakIsRefused()
     // Each row goes in above the one before: the last first.
     for (auto row = rows.crbegin(); row != rows.crend(); ++row)
         table.insertRecord(table.recordCount() + 1, PathText::fromBytes(*row), 32);
-    QCOMPARE(table.rowAt(0)->fileName, rows.constFirst());
+    QCOMPARE(table.rowAt(0)->fileName.toByteArray(), rows.constFirst());
     table.first();
 
     QTemporaryDir dir;

@@ -127,16 +127,18 @@ void TestByteNames::folderWithBytesThatAreNotUtf8()
 
     // Every entry, with its true attributes.
     QMap<QByteArray, qint32> collected;
-    form->table()->rows().forEach(
-            [&](const ListRow *row) { collected.insert(row->fileName, row->attributes); });
+    form->table()->rows().forEach([&](const ListRow *row) {
+        collected.insert(row->fileName.toByteArray(), row->attributes);
+    });
     QCOMPARE(collected, expected);
 
     // The list file holds the same bytes.
     TdxMemData reloaded;
     reloaded.LoadFromBinaryFile(f.filePath(u"Tamberlink.dat"_s));
     QMap<QByteArray, qint32> stored;
-    reloaded.rows().forEach(
-            [&](const ListRow *row) { stored.insert(row->fileName, row->attributes); });
+    reloaded.rows().forEach([&](const ListRow *row) {
+        stored.insert(row->fileName.toByteArray(), row->attributes);
+    });
     QCOMPARE(stored, expected);
 
     // Shown with U+FFFD for each such byte.

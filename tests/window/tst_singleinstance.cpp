@@ -194,7 +194,7 @@ void TestSingleInstance::standardInputIsReadByTheLaterStart()
     // The name's byte that is not UTF-8 is kept as the byte.
     TdxMemData table;
     table.LoadFromBinaryFile(folder.listFile());
-    QCOMPARE(table.rowAt(0)->fileName, QByteArray("/in/caf\xE9"));
+    QCOMPARE(table.rowAt(0)->fileName.toByteArray(), QByteArray("/in/caf\xE9"));
     QCOMPARE(endProgram(first), 0);
 }
 
