@@ -132,7 +132,8 @@ bool FolderLister::openBytes(const QByteArray &folder)
         m_error = EINVAL;
         return false;
     }
-    return adopt(::opendir(folder.constData()));
+    // As opendir() opens a folder.
+    return adopt(::open(folder.constData(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));
 }
 
 bool FolderLister::openEntry(const FolderLister &parent, const char *name)
@@ -140,41 +141,30 @@ bool FolderLister::openEntry(const FolderLister &parent, const char *name)
     close();
     m_error = 0;
     m_folderId = {};
-    if (!parent.m_handle) {
+    if (parent.m_fd < 0) {
         m_error = EBADF;
         return false;
     }
-    // As opendir() opens a folder.
-    const int fd = ::openat(::dirfd(static_cast<DIR *>(parent.m_handle)), name,
-                            O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+    return adopt(::openat(parent.m_fd, name, O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool FolderLister::adopt(int fd)
+{
     if (fd < 0) {
         m_error = errno;
         return false;
     }
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
         m_error = errno;
         ::close(fd);
         return false;
     }
-    return adopt(dir);
-}
-
-bool FolderLister::adopt(void *handle)
-{
-    DIR *dir = static_cast<DIR *>(handle);
-    if (!dir) {
-        m_error = errno;
-        return false;
-    }
-    struct stat info;
-    if (::fstat(::dirfd(dir), &info) != 0) {
-        m_error = errno;
-        ::closedir(dir);
-        return false;
-    }
     m_folderId = {quint64(info.st_dev), quint64(info.st_ino)};
-    m_handle = dir;
+    m_fd = fd;
+    if (!m_buffer)
+        m_buffer = std::make_unique_for_overwrite<char[]>(BufferSize);
+    m_read = m_used = 0;
     return true;
 }
 
@@ -189,18 +179,24 @@ bool FolderLister::next(QString *name)
 
 const char *FolderLister::nextName()
 {
-    if (!m_handle)
+    if (m_fd < 0)
         return nullptr;
-    DIR *dir = static_cast<DIR *>(m_handle);
     for (;;) {
-        // readdir() reports the end and a failure alike; only errno tells them apart.
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            m_error = errno;
-            m_lastNameBytes = nullptr;
-            return nullptr;
+        if (m_used >= m_read) {
+            // The folder's entries are read straight into the lister's buffer, as readdir()
+            // reads them, without the calls fdopendir() makes to check the descriptor.
+            const ssize_t read = ::getdents64(m_fd, m_buffer.get(), BufferSize);
+            if (read <= 0) {
+                m_error = read < 0 ? errno : 0;
+                m_read = m_used = 0;
+                m_lastNameBytes = nullptr;
+                return nullptr;
+            }
+            m_read = qsizetype(read);
+            m_used = 0;
         }
+        const auto *entry = reinterpret_cast<const dirent64 *>(m_buffer.get() + m_used);
+        m_used += entry->d_reclen;
         const char *entryName = entry->d_name;
         if (entryName[0] == '.'
             && (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
@@ -215,19 +211,20 @@ quint32 FolderLister::entryAttributes(int *error) const
     int dummy = 0;
     int &failure = error ? *error : dummy;
     failure = 0;
-    if (!m_handle || !m_lastNameBytes)
+    if (m_fd < 0 || !m_lastNameBytes)
         return InvalidFileAttributes;
     // Names keep their bytes in the path text (PathText), so a name that is not UTF-8 is read
     // here as well: the folder's path, a separator and the name decoded give the same bytes.
     const bool hidden = m_lastNameBytes[0] == '.';
-    return attributesAt(::dirfd(static_cast<DIR *>(m_handle)), m_lastNameBytes, hidden, &failure);
+    return attributesAt(m_fd, m_lastNameBytes, hidden, &failure);
 }
 
 void FolderLister::close()
 {
-    if (m_handle)
-        ::closedir(static_cast<DIR *>(m_handle));
-    m_handle = nullptr;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_read = m_used = 0;
     m_lastNameBytes = nullptr;
 }
 

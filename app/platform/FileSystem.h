@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
 namespace FileSystem {
 
 constexpr quint32 AttributeReadOnly = 0x01;
@@ -89,16 +91,20 @@ public:
     // deep folders cost no path walk per entry.
     quint32 entryAttributes(int *error = nullptr) const;
 
-    bool isOpen() const { return m_handle != nullptr; }
+    bool isOpen() const { return m_fd >= 0; }
     // Identity of the folder actually opened, after following links; valid while open.
     FileId folderId() const { return m_folderId; }
     int error() const { return m_error; }
 
 private:
-    bool adopt(void *dir); // DIR *
+    bool adopt(int fd); // a folder just opened, or -1 with errno set
 
-    void *m_handle = nullptr; // DIR *
-    const char *m_lastNameBytes = nullptr; // valid until the next readdir
+    static constexpr qsizetype BufferSize = 32 * 1024; // as readdir() reads at a time
+    int m_fd = -1;
+    std::unique_ptr<char[]> m_buffer; // kept from one folder to the next
+    qsizetype m_read = 0; // bytes of entries in the buffer
+    qsizetype m_used = 0; // of them, those gone through
+    const char *m_lastNameBytes = nullptr; // valid until the next read
     FileId m_folderId;
     int m_error = 0;
 };

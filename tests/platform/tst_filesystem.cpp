@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,6 +102,9 @@ private slots:
 
     void listsEveryEntryInFileSystemOrder();
     void listsEmptyFolder();
+    void listsFoldersLargerThanOneRead_data();
+    void listsFoldersLargerThanOneRead();
+    void reopenedListerForgetsTheFolderBefore();
     void listsNamesThatAreNotUtf8();
     void openFailsCleanly_data();
     void openFailsCleanly();
@@ -357,6 +361,59 @@ void TestFileSystem::listsEmptyFolder()
     QVERIFY(!lister.next(&name));
     QCOMPARE(name, QStringLiteral("untouched"));
     QCOMPARE(lister.error(), 0);
+}
+
+void TestFileSystem::listsFoldersLargerThanOneRead_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("nameLength");
+    // The entries are read in pieces of at most 32 KB: one piece, many pieces of short
+    // names, and of names as long as a name can be.
+    QTest::newRow("one piece") << 40 << 20;
+    QTest::newRow("short names") << 5000 << 8;
+    QTest::newRow("longest names") << 600 << 255;
+}
+
+void TestFileSystem::listsFoldersLargerThanOneRead()
+{
+    QFETCH(int, count);
+    QFETCH(int, nameLength);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QSet<QString> expected;
+    for (int i = 0; i < count; ++i) {
+        const QString digits = QString::number(i);
+        const QString name = QString(nameLength - digits.size(), QLatin1Char('n')) + digits;
+        QFile file(dir.filePath(name));
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+        expected.insert(name);
+    }
+    int error = -1;
+    const QStringList names = listAll(dir.path(), &error);
+    QCOMPARE(error, 0);
+    QCOMPARE(names.size(), count);
+    QCOMPARE(QSet<QString>(names.cbegin(), names.cend()), expected);
+}
+
+void TestFileSystem::reopenedListerForgetsTheFolderBefore()
+{
+    // A lister opened again halfway through a folder lists the new folder only, from its
+    // first entry, whatever of the old one it had read but not handed out.
+    FolderLister lister;
+    QVERIFY(lister.open(at(QStringLiteral("content"))));
+    QString name;
+    QVERIFY(lister.next(&name));
+    QVERIFY(lister.open(at(QStringLiteral("empty"))));
+    QVERIFY(!lister.next(&name));
+    QCOMPARE(lister.error(), 0);
+
+    QVERIFY(lister.open(at(QStringLiteral("content"))));
+    QVERIFY(lister.next(&name));
+    QVERIFY(lister.open(at(QStringLiteral("content"))));
+    QStringList names;
+    while (lister.next(&name))
+        names.append(name);
+    QCOMPARE(names, listAll(at(QStringLiteral("content"))));
 }
 
 void TestFileSystem::listsNamesThatAreNotUtf8()
