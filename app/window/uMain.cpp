@@ -31,7 +31,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgRenderer>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -264,6 +267,19 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool TForm1::event(QEvent *event)
+{
+    // The window's repaint (of every widget in it that changed) comes as an update request.
+    if (event->type() == QEvent::UpdateRequest) {
+        if (m_holdPaints && thread()->loopLevel() == m_pumpLoopLevel) {
+            m_paintHeld = true;
+            return true;
+        }
+        m_sinceLastPaint.start();
+    }
+    return QWidget::event(event);
+}
+
 void TForm1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -437,8 +453,20 @@ void TForm1::pumpEvents()
         return;
     // Posted events first: a nested processEvents() of the event dispatcher leaves events that
     // were already queued (a drop, a click) until something new is posted.
+    const bool outerHolds = std::exchange(
+            m_holdPaints,
+            m_sinceLastPaint.isValid() && m_sinceLastPaint.elapsed() < m_paintIntervalMs);
+    const int outerLevel = std::exchange(m_pumpLoopLevel, thread()->loopLevel());
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    m_holdPaints = outerHolds;
+    m_pumpLoopLevel = outerLevel;
+    if (m_paintHeld) {
+        // Asked for again: it comes at the first pump that may repaint, or from the event
+        // loop once the drop or the rename is over.
+        m_paintHeld = false;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    }
     m_sinceLastPump.start();
 }
 

@@ -85,6 +85,9 @@ public:
     // The intake and the rename pump the event queue after an entry (a line) once this many
     // milliseconds have passed since the last pump; 0 pumps after every one.
     void setPumpInterval(int milliseconds) { m_pumpIntervalMs = milliseconds; }
+    // The window is repainted at a pump once this many milliseconds have passed since it was
+    // last repainted; a repaint asked for sooner waits for a later pump, or for the end.
+    void setPaintInterval(int milliseconds) { m_paintIntervalMs = milliseconds; }
 
     // The view filter: a folder of the tree narrows the grid to the entries below it.
     void SetFilterValue(const QVariant &Value);
@@ -142,6 +145,7 @@ public Q_SLOTS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -212,6 +216,15 @@ private:
     int m_treeWidth = 177;
     QElapsedTimer m_sinceLastPump;
     int m_pumpIntervalMs = 5;
+    // A screen shows about 60 pictures a second: repainting at every pump would cost the
+    // drop a good part of this thread's time for nothing more to see.
+    int m_paintIntervalMs = 16;
+    QElapsedTimer m_sinceLastPaint;
+    // During a pump that comes too soon after the last repaint, in its own event loop's level:
+    // a dialog opened meanwhile runs a loop of its own, and the window repaints under it.
+    bool m_holdPaints = false;
+    int m_pumpLoopLevel = 0;
+    bool m_paintHeld = false;
     QString m_renameListName; // proposed again at the next rename
     bool m_renaming = false;
     QList<BackgroundWalk *> m_drops;

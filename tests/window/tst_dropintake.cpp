@@ -12,11 +12,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -66,6 +68,22 @@ void expectedWalk(const QString &path, QStringList &out)
         expectedWalk(child, out);
 }
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 void runQueued()
 {
     for (int i = 0; i < 5; ++i)
@@ -112,6 +130,9 @@ private Q_SLOTS:
     void optionSwitchedDuringADrop();
     void handedPathsAreTakenInAsADrop_data();
     void handedPathsAreTakenInAsADrop();
+    void repaintsDuringADropAreSpaced_data();
+    void repaintsDuringADropAreSpaced();
+    void windowRepaintsUnderADialogDuringADrop();
 
 private:
     QTemporaryDir m_files;
@@ -528,6 +549,91 @@ void TestDropIntake::handedPathsAreTakenInAsADrop()
     QCOMPARE(listFiles.at(1), listFiles.at(0));
     QCOMPARE(saves, (QList<int> {afterDragOut ? 0 : 1, afterDragOut ? 0 : 1}));
     QCOMPARE(rows.at(0).isEmpty(), afterDragOut);
+}
+
+void TestDropIntake::repaintsDuringADropAreSpaced_data()
+{
+    QTest::addColumn<int>("paintInterval");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("repainted at every pump") << 0 << false;
+    QTest::newRow("held for the whole drop") << 3600 * 1000 << true;
+}
+
+void TestDropIntake::repaintsDuringADropAreSpaced()
+{
+    // The window is repainted at a pump only once the paint interval has passed since it was
+    // last repainted; a repaint held back comes once the drop is over, with its last count.
+    QFETCH(int, paintInterval);
+    QFETCH(bool, held);
+    constexpr int Files = 40;
+    QDir().mkpath(file(QStringLiteral("many")));
+    for (int i = 0; i < Files; ++i)
+        makeFile(file(QStringLiteral("many/f%1").arg(i)));
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    form->setPumpInterval(0);
+    form->setPaintInterval(paintInterval);
+    form->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+    auto *statusBar = form->findChild<TStatusBar *>();
+    QVERIFY(statusBar);
+    // Whatever the window had still to paint is painted first.
+    form->update();
+    QTRY_VERIFY(!statusBar->visibleRegion().isEmpty());
+    QCoreApplication::processEvents();
+    PaintCounter counter(statusBar);
+    int paintsInTheDrop = -1;
+    connect(form, &TForm1::listFileSaved, form, [&] { paintsInTheDrop = counter.paints; });
+    sendDrop(form, {file(QStringLiteral("many"))});
+    runQueued();
+    QCOMPARE(form->table()->recordCount(), Files + 1);
+    QVERIFY(paintsInTheDrop >= 0);
+    if (held)
+        QVERIFY2(paintsInTheDrop <= 1, qPrintable(QString::number(paintsInTheDrop)));
+    else
+        QVERIFY2(paintsInTheDrop >= Files / 2, qPrintable(QString::number(paintsInTheDrop)));
+    // The last count reaches the screen.
+    QTRY_VERIFY(counter.paints > paintsInTheDrop);
+    QVERIFY(f.panel(0).endsWith(QStringLiteral("Total Added: %1").arg(Files + 1)));
+}
+
+void TestDropIntake::windowRepaintsUnderADialogDuringADrop()
+{
+    // A dialog opened at a pump of the drop runs an event loop of its own: the window behind
+    // it is repainted, held repaints or not.
+    FormFixture f;
+    TForm1 *form = f.form();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    form->setPumpInterval(0);
+    form->setPaintInterval(3600 * 1000);
+    form->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+    auto *statusBar = form->findChild<TStatusBar *>();
+    QVERIFY(statusBar);
+    int paintsUnderTheDialog = -1;
+    int rowsAtTheDialog = -1;
+    sendDrop(form, {file(QStringLiteral("top"))});
+    // Runs at the drop's first pump.
+    QMetaObject::invokeMethod(
+            form,
+            [&] {
+                rowsAtTheDialog = form->table()->recordCount();
+                PaintCounter counter(statusBar);
+                statusBar->update();
+                QEventLoop dialog;
+                QTimer::singleShot(300, &dialog, &QEventLoop::quit);
+                dialog.exec();
+                paintsUnderTheDialog = counter.paints;
+            },
+            Qt::QueuedConnection);
+    runQueued();
+    QTRY_VERIFY(paintsUnderTheDialog >= 0);
+    QVERIFY(paintsUnderTheDialog > 0);
+    QStringList walk;
+    expectedWalk(file(QStringLiteral("top")), walk);
+    QCOMPARE(form->table()->recordCount(), walk.size());
+    QVERIFY(rowsAtTheDialog > 0 && rowsAtTheDialog < walk.size()); // in the middle of the drop
 }
 
 QTEST_MAIN(TestDropIntake)
