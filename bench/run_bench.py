@@ -377,6 +377,10 @@ def main():
         growth = (min(r["dropevent_ns"] for r in two["dropevent"]) / min(r["dropevent_ns"] for r in one["dropevent"])
                   * one["n"] / two["n"] * 2)
         row("drop: 200k time / 100k time", "%.2f" % growth, "<= 2.1", growth <= 2.1)
+        # How the references grow beside it: twice the entries cost the system itself more
+        # than twice the time once they no longer fit its caches.
+        row("find -printf: 200k time / 100k time",
+            "%.2f" % (min(two["find2_ns"]) / min(one["find2_ns"]) * one["n"] / two["n"] * 2), "-", True)
 
         for label, f in (("100k", one), ("200k", two)):
             extra = min(r["startup_ns"] for r in f["startup"]) - base_startup
@@ -386,6 +390,7 @@ def main():
         growth = ((min(r["startup_ns"] for r in two["startup"]) - base_startup)
                   / (min(r["startup_ns"] for r in one["startup"]) - base_startup))
         row("start-up: 200k extra / 100k extra", "%.2f" % growth, "<= 2.3", growth <= 2.3)
+        row("sort: 200k time / 100k time", "%.2f" % (min(two["sort_ns"]) / min(one["sort_ns"])), "-", True)
 
         for label, f in (("100k", one), ("200k", two)):
             for key, name, count in (("click_root_ns", "root", "root_in_view"),
