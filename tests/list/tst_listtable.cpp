@@ -1,4 +1,5 @@
 // The list table: where rows go, how they are numbered, the cursor, and the closed state.
+#include "list/AnsiText.h"
 #include "list/TdxMemData.h"
 #include "platform/AppError.h"
 
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void valuesMayBeNull();
     void manyInsertsAtOnePlaceAndElsewhere();
     void namesKeepTheirBytesThroughRemovalsAndLoads();
+    void storedNamesKeepEveryLength_data();
+    void storedNamesKeepEveryLength();
     void runOfInsertsIsToldOnce();
 };
 
@@ -336,6 +339,42 @@ void TestListTable::namesKeepTheirBytesThroughRemovalsAndLoads()
     table.open();
     add(table, QStringLiteral("/after a clear"));
     QCOMPARE(names(table), QStringList {QStringLiteral("/after a clear")});
+}
+
+void TestListTable::storedNamesKeepEveryLength_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    // A row holds only where its name's bytes begin: the length is kept beside them.
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("one byte") << QByteArray("/");
+    QTest::newRow("255 bytes") << QByteArray(255, 'x');
+    QTest::newRow("256 bytes") << QByteArray(256, 'y');
+    QTest::newRow("the longest") << QByteArray(AnsiText::MaxStoredBytes, 'w');
+    QTest::newRow("bytes of every kind") << QByteArray("/\xff\xfe\x01\n\r\x7f caf\xc3\xa9");
+}
+
+void TestListTable::storedNamesKeepEveryLength()
+{
+    QFETCH(QByteArray, name);
+    TdxMemData table;
+    table.open();
+    // Among other names, before and after it in the same block and in a new one.
+    table.insertStored(1, "/before", 32, QString());
+    table.insertStored(2, name, 32, QString());
+    for (int i = 0; i < 3000; ++i)
+        table.insertStored(3 + i, QByteArray(100, 'f'), 32, QString());
+    table.insertStored(4000, name, 16, QString());
+    int seen = 0;
+    table.rows().forEach([&](const ListRow *row) {
+        if (row->recId != 2 && row->recId != 4000)
+            return;
+        ++seen;
+        QVERIFY(row->hasFileName);
+        QCOMPARE(row->fileName.size(), name.size());
+        QCOMPARE(row->fileName.toByteArray(), name);
+        QCOMPARE(row->fileName.constData()[name.size()], '\0');
+    });
+    QCOMPARE(seen, 2);
 }
 
 void TestListTable::runOfInsertsIsToldOnce()
