@@ -25,7 +25,7 @@ struct FilterRow
     qint32 attributes = 0;
     // The stored 8-bit bytes of the name, when the caller has them: prefix patterns are then
     // matched on the bytes and the name need not be widened.
-    std::optional<QByteArrayView> storedFileName;
+    std::optional<QByteArrayView> storedFileName = std::nullopt;
 };
 
 // The filter compiled for testing rows. It copies what it needs: the criteria may change or go
