@@ -134,9 +134,16 @@ void FolderWalk::enter(const QString *text, const FileSystem::FolderLister *pare
     const auto isFolder = [](const FolderReadAhead::Listing::Entry &entry) {
         return isPlainFolder(entry.attributes, entry.error);
     };
-    const bool hasFolders =
-            m_readAhead && std::any_of(listing.entries.begin(), listing.entries.end(), isFolder);
-    if (!hasFolders || !keepOpen) {
+    // The folders among the entries, which the walk will enter in this order should it enter
+    // them; links are tested and read when they are reached.
+    std::vector<qsizetype> folders;
+    if (m_readAhead) {
+        for (const FolderReadAhead::Listing::Entry &entry : listing.entries) {
+            if (isFolder(entry))
+                folders.push_back(entry.offset);
+        }
+    }
+    if (folders.empty() || !keepOpen) {
         lister->close();
     } else if (!lister->isOpen()) {
         // Read ahead and closed: open again, as the folder its folders are opened from.
@@ -144,17 +151,9 @@ void FolderWalk::enter(const QString *text, const FileSystem::FolderLister *pare
             lister->close();
     }
     m_path.append('/');
-    if (m_readAhead) {
-        // The folders among the entries, which the walk will enter in this order should it
-        // enter them; links are tested and read when they are reached.
-        std::vector<qsizetype> folders;
-        for (const FolderReadAhead::Listing::Entry &entry : listing.entries) {
-            if (isFolder(entry))
-                folders.push_back(entry.offset);
-        }
+    if (m_readAhead)
         m_readAhead->beginLevel(lister->isOpen() ? lister : nullptr, m_path, listing.names,
                                 std::move(folders));
-    }
     const auto levelDone = qScopeGuard([this] {
         if (m_readAhead)
             m_readAhead->endLevel();

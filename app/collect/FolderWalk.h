@@ -16,9 +16,9 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class FolderReadAhead;
-#include <vector>
 
 class FolderWalk
 {

@@ -98,19 +98,20 @@ void GridDataController::refilter()
     notifySelection();
 }
 
-bool GridDataController::accepts(const ListRow &row) const
+const ListRow *GridDataController::pendingRow() const
 {
     // The row being inserted through the grid stays in view until it is stored.
-    if (m_table->state() == TdxMemData::State::Insert && &row == m_table->currentRow())
-        return true;
-    return !m_filter || m_filter(row);
+    return m_table->state() == TdxMemData::State::Insert ? m_table->currentRow() : nullptr;
+}
+
+bool GridDataController::accepts(const ListRow &row) const
+{
+    return &row == pendingRow() || !m_filter || m_filter(row);
 }
 
 void GridDataController::rebuild()
 {
-    // The row being inserted through the grid stays in view until it is stored.
-    const ListRow *pending =
-            m_table->state() == TdxMemData::State::Insert ? m_table->currentRow() : nullptr;
+    const ListRow *pending = pendingRow();
     const FilterEvaluator::PrefixFilter *prefix =
             m_evaluator ? m_evaluator->prefixFilter() : nullptr;
     // A pass over every row: the filter of a folder of the tree is tested without the general
@@ -267,13 +268,17 @@ void GridDataController::tableRowsInserted(int index, int count)
     // New rows come in unselected.
     markAllSelected();
     RowSequence &rows = m_table->rowsForView();
+    std::vector<ListRow *> accepted;
+    accepted.reserve(size_t(count));
+    for (int i = index; i < index + count; ++i) {
+        ListRow *row = rows.at(i);
+        row->selectionMark = 0;
+        if (accepts(*row))
+            accepted.push_back(row);
+    }
     if (m_sortColumn >= 0) {
         // Each row goes to its own place in the sort order.
-        for (int i = index; i < index + count; ++i) {
-            ListRow *row = rows.at(i);
-            row->selectionMark = 0;
-            if (!accepts(*row))
-                continue;
+        for (ListRow *row : accepted) {
             const int position = int(std::upper_bound(m_sorted.begin(), m_sorted.end(), row,
                                                       [this](const ListRow *a, const ListRow *b) {
                                                           return lessInSortOrder(a, b);
@@ -288,14 +293,6 @@ void GridDataController::tableRowsInserted(int index, int count)
     }
     // In table order the rows that pass the filter lie side by side in the view, where the
     // first of them goes.
-    std::vector<ListRow *> accepted;
-    accepted.reserve(size_t(count));
-    for (int i = index; i < index + count; ++i) {
-        ListRow *row = rows.at(i);
-        row->selectionMark = 0;
-        if (accepts(*row))
-            accepted.push_back(row);
-    }
     if (accepted.empty())
         return;
     const int position = rows.inViewRank(accepted.front());

@@ -94,6 +94,7 @@ private:
     void tableReset();
     void tableRowsInserted(int index, int count);
     void tableCurrentChanged();
+    const ListRow *pendingRow() const;
     bool accepts(const ListRow &row) const;
     void rebuild();
     template<typename Accepts>

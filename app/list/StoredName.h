@@ -24,7 +24,6 @@ public:
         std::memcpy(&size, m_bytes - sizeof(size), sizeof(size));
         return qsizetype(size);
     }
-    bool isEmpty() const { return size() == 0; }
     // Followed by a NUL.
     const char *constData() const { return m_bytes ? m_bytes : ""; }
 

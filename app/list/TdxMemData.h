@@ -131,7 +131,6 @@ private:
     void insertRow(std::optional<qint32> recId, std::optional<QByteArrayView> stored,
                    std::optional<qint32> attributes, const QString &path);
     void storeRow(ListRow *row);
-    void rowsStored();
 
     // The rows and the cursor: everything a load replaces.
     struct Content

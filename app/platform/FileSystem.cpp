@@ -115,8 +115,6 @@ FolderLister::~FolderLister()
 bool FolderLister::open(const QString &folder)
 {
     close();
-    m_error = 0;
-    m_folderId = {};
     QByteArray encoded;
     if (!encodePath(folder, &encoded, &m_error))
         return false;
@@ -127,7 +125,6 @@ bool FolderLister::openBytes(const QByteArray &folder)
 {
     close();
     m_error = 0;
-    m_folderId = {};
     if (folder.contains('\0')) {
         m_error = EINVAL;
         return false;
@@ -140,7 +137,6 @@ bool FolderLister::openEntry(const FolderLister &parent, const char *name)
 {
     close();
     m_error = 0;
-    m_folderId = {};
     if (parent.m_fd < 0) {
         m_error = EBADF;
         return false;
@@ -226,6 +222,7 @@ void FolderLister::close()
     m_fd = -1;
     m_read = m_used = 0;
     m_lastNameBytes = nullptr;
+    m_folderId = {};
 }
 
 bool raiseOpenFileLimit()

@@ -451,12 +451,12 @@ void TForm1::pumpEvents()
     // milliseconds keeps input and further drops just as prompt. The rename pumps the same way.
     if (!pumpDue())
         return;
-    // Posted events first: a nested processEvents() of the event dispatcher leaves events that
-    // were already queued (a drop, a click) until something new is posted.
     const bool outerHolds = std::exchange(
             m_holdPaints,
             m_sinceLastPaint.isValid() && m_sinceLastPaint.elapsed() < m_paintIntervalMs);
     const int outerLevel = std::exchange(m_pumpLoopLevel, thread()->loopLevel());
+    // Posted events first: a nested processEvents() of the event dispatcher leaves events that
+    // were already queued (a drop, a click) until something new is posted.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     m_holdPaints = outerHolds;

@@ -12,6 +12,7 @@
 //   uMainRename.cpp  Rename by a list file: RenameClick
 #pragma once
 
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QList>
 #include <QPoint>
@@ -169,6 +170,8 @@ private:
     // One entry of the intake: its row, its folders in the tree, the totals; true when the
     // content of a folder is to be taken in too.
     bool addEntryRow(const QString &path, quint32 attributes);
+    // The entry's row and its folders in the tree, counted; stored is the path's stored bytes.
+    void addRow(QByteArrayView stored, const QString &path, quint32 attributes);
     void pumpEvents();
     // The walks of the drops running now, the innermost last (a drop made while another runs
     // is taken in at once, inside it).

@@ -243,12 +243,7 @@ void TForm1::takeIn(BackgroundWalk &walk)
         run.begin();
         const QByteArrayView stored = batch.path(entry);
         const QString path = AnsiText::fromStored(stored);
-        if (!dxMemData1->active())
-            dxMemData1->open();
-        dxMemData1->insertStored(dxMemData1->recordCount() + 1, stored, qint32(entry.attributes),
-                                 path);
-        AddToTree(path);
-        ++FTotalFilesAdded;
+        addRow(stored, path, entry.attributes);
         if (pumpDue()) {
             run.end();
             pumpEvents();
@@ -312,13 +307,18 @@ void TForm1::AddEntry(const QString &path)
 
 bool TForm1::addEntryRow(const QString &path, quint32 attributes)
 {
-    if (!dxMemData1->active())
-        dxMemData1->open();
-    dxMemData1->insertRecord(dxMemData1->recordCount() + 1, path, qint32(attributes));
-    AddToTree(path);
-    ++FTotalFilesAdded;
+    addRow(AnsiText::toStored(path), path, attributes);
     ShowTotals(StatusText::totalAdded(FTotalFilesAdded));
     pumpEvents();
     // The option is read for every entry, so switching it during a drop counts from here on.
     return CheckBox1->isChecked();
+}
+
+void TForm1::addRow(QByteArrayView stored, const QString &path, quint32 attributes)
+{
+    if (!dxMemData1->active())
+        dxMemData1->open();
+    dxMemData1->insertStored(dxMemData1->recordCount() + 1, stored, qint32(attributes), path);
+    AddToTree(path);
+    ++FTotalFilesAdded;
 }

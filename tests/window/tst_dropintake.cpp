@@ -84,6 +84,19 @@ protected:
     }
 };
 
+// The window shown, pumping at every entry and repainting at most every paintInterval
+// milliseconds, with the content of dropped folders taken in.
+bool showForPaints(TForm1 *form, int paintInterval)
+{
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form))
+        return false;
+    form->setPumpInterval(0);
+    form->setPaintInterval(paintInterval);
+    form->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+    return true;
+}
+
 void runQueued()
 {
     for (int i = 0; i < 5; ++i)
@@ -571,11 +584,7 @@ void TestDropIntake::repaintsDuringADropAreSpaced()
         makeFile(file(QStringLiteral("many/f%1").arg(i)));
     FormFixture f;
     TForm1 *form = f.form();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    form->setPumpInterval(0);
-    form->setPaintInterval(paintInterval);
-    form->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+    QVERIFY(showForPaints(form, paintInterval));
     auto *statusBar = form->findChild<TStatusBar *>();
     QVERIFY(statusBar);
     // Whatever the window had still to paint is painted first.
@@ -604,11 +613,7 @@ void TestDropIntake::windowRepaintsUnderADialogDuringADrop()
     // it is repainted, held repaints or not.
     FormFixture f;
     TForm1 *form = f.form();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    form->setPumpInterval(0);
-    form->setPaintInterval(3600 * 1000);
-    form->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+    QVERIFY(showForPaints(form, 3600 * 1000));
     auto *statusBar = form->findChild<TStatusBar *>();
     QVERIFY(statusBar);
     int paintsUnderTheDialog = -1;
